@@ -1,0 +1,45 @@
+#pragma once
+// The filter language of record sets:
+//   NRORCAEVENTO = '0000000007' AND NRSEQORCAEVE = '00'
+//   CDDEPTPEDORC = ''  ·  NOT (VRITEMORCEVE > 10,5 OR QTITEMORCEVE <= 2)
+// Operators = <> < <= > >=, AND, OR, NOT, parentheses; quoted text with '' for a quote; numbers
+// (point or comma as decimal sign). Text compares ignoring trailing blanks (CHAR semantics).
+// A null field equals '' and nothing else. A malformed text or an unknown field is a
+// DataError naming the place, never a filter that matches everything.
+
+#include "row.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+class Filter {
+public:
+    /// Parses and binds to the layout; throws DataError.
+    static Filter compile(std::string_view text, const RowLayout& layout);
+
+    bool matches(const Row& row, const RowLayout& layout) const;
+
+    /// The field = constant terms that every matching row must satisfy (the top-level AND
+    /// chain), for index look-ups: field index and the constant as text.
+    struct Equality {
+        std::size_t field;
+        Value constant;
+    };
+    const std::vector<Equality>& requiredEqualities() const { return equalities_; }
+
+    Filter(Filter&&) noexcept;
+    Filter& operator=(Filter&&) noexcept;
+    ~Filter();
+
+private:
+    Filter();
+    struct Node;
+    std::unique_ptr<Node> root_;
+    std::vector<Equality> equalities_;
+};
+
+}  // namespace data
