@@ -4,17 +4,10 @@
 
 #include "row.h"
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace data {
-
-/// Every failure of this layer: unknown field, malformed filter, wrong state, bad conversion.
-class DataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct DataPacket {
     LayoutPtr layout;

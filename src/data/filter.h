@@ -16,6 +16,10 @@
 
 namespace data {
 
+/// The text as a quoted constant of the filter language ("O'Hara" gives 'O''Hara'), so that
+/// typed values cannot change what a filter built from them means.
+std::string quotedFilterText(std::string_view text);
+
 class Filter {
 public:
     /// Parses and binds to the layout; throws DataError.
@@ -23,8 +27,11 @@ public:
 
     bool matches(const Row& row, const RowLayout& layout) const;
 
-    /// The field = constant terms that every matching row must satisfy (the top-level AND
-    /// chain), for index look-ups: field index and the constant as text.
+    /// An empty text gives a filter that matches every row.
+    bool empty() const { return !root_; }
+
+    /// The text-field = constant terms that every matching row must satisfy (the top-level AND
+    /// chain), for index look-ups: field index and the constant as text without trailing blanks.
     struct Equality {
         std::size_t field;
         Value constant;
@@ -35,9 +42,10 @@ public:
     Filter& operator=(Filter&&) noexcept;
     ~Filter();
 
+    struct Node;  ///< the compiled expression (filter.cpp)
+
 private:
     Filter();
-    struct Node;
     std::unique_ptr<Node> root_;
     std::vector<Equality> equalities_;
 };

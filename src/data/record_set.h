@@ -12,6 +12,19 @@
 //   re-attaching is assigning it back.
 // - Observers (bound controls) hear of every change after it happened; they never change the
 //   record set from inside a notification.
+// - Cursor rules: every move posts a pending edit first. A row being inserted is shown at its
+//   place (before the current row for insert(), at the end for append()) and counts in
+//   recordCount(). A posted row that no longer passes the filter leaves the view and the cursor
+//   stays at the same position (the next row), or on the new last row. A deleted row's place is
+//   taken the same way. cancelUpdates() keeps the cursor on its row when that row is still
+//   shown, else at the same position; mergeChangeLog() changes no row and does not move it.
+// - Filters look rows up through an equality index on the filter's text equalities
+//   (Filter::requiredEqualities), built at the second look-up by the same fields after a load
+//   and kept through inserts, edits, deletes and cancel updates; new data drop it.
+// - Calculated fields: onCalcFields runs in state CalcFields for the row being read, once per
+//   current row (again after a move or a field change) and for every other row valueAt reads.
+// - Field values set inside onNewRecord are the new row's defaults: observers hear of the new
+//   row once, after it, with those values in it.
 
 #include "data_packet.h"
 #include "filter.h"
@@ -47,8 +60,9 @@ public:
     std::optional<Date> asDate() const;
     std::optional<DateTime> asDateTime() const;
 
-    /// Writing requires edit or insert (or, for calculated fields, the calculated-fields event);
-    /// otherwise throws DataError. Text is cut/padded to the field's size.
+    /// Writing requires edit or insert (or, for calculated fields, the calculated-fields event,
+    /// where only calculated fields may be written); otherwise throws DataError. Text is
+    /// cut/padded to the field's size; other kinds convert as convertToField (row.h) says.
     void setValue(const Value& value);
     void clear() { setValue(Value{}); }
 
@@ -59,7 +73,8 @@ public:
     /// The text an editor starts from: get-text handler with forDisplay false, else the edit format.
     std::string editText() const;
     /// Entry conversion: the set-text handler when set, else parse the text the Brazilian way
-    /// (empty text gives null). Throws DataError with a user message for a bad number or date.
+    /// (empty text gives null). Throws DataError with a user message for a bad number or date,
+    /// and for a read-only field (code may still write it through setValue).
     void setText(std::string_view text);
 
     /// Get-text: (field, forDisplay) -> text. Set-text: (field, text) -> stores a value.
@@ -73,6 +88,7 @@ public:
 
 private:
     friend class RecordSet;
+    std::string textOf(const Value& value, bool forDisplay) const;  ///< formats, without the get-text handler
     Field(RecordSet* owner, FieldDef def, std::size_t index, int storageIndex)
         : owner_(owner), def_(std::move(def)), index_(index), storage_(storageIndex) {}
     RecordSet* owner_;
@@ -86,7 +102,7 @@ private:
 enum class Notification {
     Opened,        ///< became active (also after data replaced)
     Closed,
-    DataReplaced,  ///< rows changed wholesale: data, filter, cancel updates, sort
+    DataReplaced,  ///< rows changed wholesale: data, filter, cancel updates, controls enabled again
     StateChanged,
     Scrolled,      ///< the current row moved
     FieldChanged,  ///< a field of the current (edited) row changed
@@ -129,11 +145,16 @@ public:
     /// Replaces the data with a packet's rows: the change log is discarded, the filter text and
     /// flag stay in force, the record set opens on its first visible row and after-scroll runs.
     /// Packet fields are matched to defined fields by name (missing ones are null); with no
-    /// fields defined the record set takes the packet's fields.
+    /// fields defined the record set takes the packet's fields. A packet of the same stored
+    /// fields gives its rows over without copying them. An edit in progress is dropped.
     void setData(DataPacket packet);
     /// All current rows (filter ignored) as a packet of the stored fields.
     DataPacket data() const;
-    /// Replaces fields and rows with a copy of another record set's (its filter is not copied).
+    /// Takes a copy of another record set's rows (filter ignored, posted rows only) as setData
+    /// does. A record set with no fields first takes the other's field definitions, calculated
+    /// ones included; one with fields keeps them and matches by name. With the same stored
+    /// fields the two share the rows until either changes them, so a copy costs no time per
+    /// row. The other's filter, handlers and change log are not copied.
     void copyFrom(const RecordSet& other);
     void close();
     bool active() const { return state_ != DataSetState::Inactive; }
@@ -161,10 +182,10 @@ public:
     // ---- editing
     void append();  ///< new row at the end
     void insert();  ///< new row before the current one
-    void edit();
+    void edit();    ///< on an empty record set, appends (as the platform does)
     void post();
     void cancel();
-    void remove();  ///< deletes the current row (the platform's Delete)
+    void remove();  ///< deletes the current row (the platform's Delete); while inserting, cancels
 
     // ---- filter
     /// The filter language of filter.h. A malformed text throws DataError and changes nothing.
@@ -174,7 +195,10 @@ public:
     bool filtered() const { return filtered_; }
 
     // ---- locate
-    /// Fields separated by ";", one value each. Moves to the first visible row that matches.
+    /// Fields separated by ";", one value each (converted as setValue does). Moves to the first
+    /// visible row that matches, posting a pending edit first, and runs after-scroll; when none
+    /// matches the cursor stays. Text compares without trailing blanks; partialKey matches a
+    /// prefix of text fields.
     bool locate(std::string_view fieldNames, std::span<const Value> values, LocateOptions options = {});
     bool locate(std::string_view fieldNames, std::initializer_list<Value> values, LocateOptions options = {}) {
         return locate(fieldNames, std::span<const Value>(values.begin(), values.size()), options);
@@ -184,13 +208,16 @@ public:
     bool logChanges = true;
     int changeCount() const;
     Delta delta() const;
-    /// The current rows become the loaded state; the log is emptied.
+    /// Posts a pending edit; the current rows become the loaded state; the log is emptied.
     void mergeChangeLog();
-    /// Throws the logged changes away: inserted rows go, modified and deleted rows come back as loaded.
+    /// Cancels a pending edit and throws the logged changes away: inserted rows go, modified
+    /// and deleted rows come back as loaded, at their places. After-scroll runs only when the
+    /// current row changed.
     void cancelUpdates();
 
     /// The next free number of a zero-padded numeric text field over all rows (filter ignored),
-    /// without copying rows: max + 1, or 1 when there is none.
+    /// without copying rows: max + 1, or 1 when there is none. Texts that are not whole
+    /// numbers (blank, letters) take no part.
     std::int64_t nextNumber(std::string_view fieldName) const;
 
     // ---- events
@@ -201,15 +228,20 @@ public:
     // ---- observers
     int subscribe(Observer observer);
     void unsubscribe(int id);
-    /// Counted: while disabled, observers and after-scroll hear nothing; enabling sends DataReplaced.
+    /// Counted: while disabled, observers hear nothing; enabling sends DataReplaced. Events
+    /// (after-scroll included) still run, as they are the screen's logic, not its display.
     void disableControls();
     void enableControls();
 
 private:
     struct Impl;
+    void beginInsert(int position, bool atEnd);
+    void applyFilter();
+    /// Opens on new rows that `install` puts in place, with the filter bound to them.
+    void replaceRows(std::optional<Filter> filter, const std::function<void(Impl&)>& install);
     std::string name_;
     std::vector<std::unique_ptr<Field>> fields_;
-    DataSetState state_ = DataSetState::Inactive;
+    mutable DataSetState state_ = DataSetState::Inactive;  ///< CalcFields also inside const reads
     int cursor_ = -1;
     bool bof_ = true, eof_ = true;
     std::string filterText_;

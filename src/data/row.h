@@ -4,7 +4,9 @@
 // A row is one heap block: a null bitmap, a fixed slot per number or date field and the bytes
 // of its text fields, indexed by end offsets. A loaded order list holds a million of them, so a
 // row costs one allocation whatever its field count, and reading a text cell is a string_view
-// into the block. Rows are immutable: editing builds a new row (RowBuilder or Row::with).
+// into the block. Rows are immutable: editing builds a new row (RowBuilder or Row::with), so
+// copies share the block (an atomic reference count in its header) and copying a record set's
+// rows allocates nothing per row.
 //
 // Text is stored as the field's rules demand: cut to the field's size in characters (UTF-8
 // code points, so "Crú" is 3), fixed-length fields padded with blanks to their size.
@@ -22,6 +24,12 @@
 #include <vector>
 
 namespace data {
+
+/// The value converted to what a field of that definition stores: text into a float field is
+/// read the Brazilian way ("1.234,5"), a float into an integer field is rounded, a date-time
+/// into a date field keeps its day, blank text into a non-text field is null, a number into a
+/// text field becomes its plain text. Throws DataError with a user message when it cannot.
+Value convertToField(const FieldDef& def, const Value& value);
 
 class RowLayout {
 public:
@@ -47,6 +55,7 @@ private:
     std::uint32_t fixedBytes_ = 0;
     std::uint32_t textCount_ = 0;
     std::uint32_t bitmapBytes_ = 0;
+    std::uint32_t endBytes_ = 4;  ///< width of one text end offset: 2 when the text cannot pass 64 KiB
 };
 
 using LayoutPtr = std::shared_ptr<const RowLayout>;
@@ -55,10 +64,11 @@ LayoutPtr makeLayout(FieldDefs fields);
 class Row {
 public:
     Row() = default;
-    Row(const Row& other);
-    Row& operator=(const Row& other);
-    Row(Row&&) noexcept = default;
-    Row& operator=(Row&&) noexcept = default;
+    Row(const Row& other) noexcept;
+    Row& operator=(const Row& other) noexcept;
+    Row(Row&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    Row& operator=(Row&& other) noexcept;
+    ~Row();
 
     /// A row of the layout from one value per field (null where values run short). A value of
     /// another kind is converted as the field's type demands; an unconvertible one throws DataError.
@@ -81,16 +91,18 @@ public:
 
     /// Same stored content (for change detection and tests).
     bool sameAs(const Row& other) const;
+    /// Bytes of the row's block (shared by its copies).
     std::size_t byteSize() const;
 
 private:
     friend class RowBuilder;
-    struct Free { void operator()(std::byte* p) const noexcept; };
-    std::unique_ptr<std::byte, Free> block_;
+    void release() noexcept;
+    std::byte* block_ = nullptr;
 };
 
 /// Appends the cells of one row in field order, then finish(); reusable for the next row.
 /// The decoders build rows straight from the wire through it, without a Value per cell.
+/// A typed add to a field of another kind converts as add(Value) does.
 class RowBuilder {
 public:
     explicit RowBuilder(const RowLayout& layout);
@@ -102,6 +114,11 @@ public:
     void addDate(Date date);                    ///< date or date-time field
     void addDateTime(DateTime moment);          ///< date-time or date field
     void add(const Value& value);               ///< converts as Row::fromValues does
+    /// Copies one cell of another row of the same layout without a Value.
+    void addCell(const Row& row, std::size_t field);
+    /// Copies one cell of a row of another layout: cut or padded for this field, converted
+    /// when the kinds differ.
+    void addCell(const RowLayout& from, const Row& row, std::size_t field);
 
     std::size_t fieldsAdded() const { return next_; }
     /// Throws DataError when fewer or more cells than fields were added.
@@ -114,7 +131,9 @@ private:
     std::vector<std::byte> fixed_;
     std::vector<std::uint32_t> ends_;
     std::string text_;
-    void beginCell();
+    std::size_t beginCell();
+    void setNotNull(std::size_t field);
+    void reset();
 };
 
 }  // namespace data

@@ -8,11 +8,19 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace data {
+
+/// Every failure of this layer: unknown field, malformed filter, wrong state, bad conversion.
+/// The text is a message for the user, in Portuguese.
+class DataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct Date {
     std::int32_t days = 0;
@@ -70,7 +78,9 @@ public:
     DateTime dateTime() const { return std::get<DateTime>(v_); }
 
     /// Converting accessors, as a bound field reads a value of another kind: null gives "", 0,
-    /// or nullopt; numbers print in plain "C" form; dates as ISO text.
+    /// or nullopt; numbers print in plain "C" form; dates as ISO text. Text is read in the
+    /// "C" form first, then the Brazilian one (number_format.h); blank text is 0 or nullopt,
+    /// any other unreadable text throws DataError. A date read as a number is an error too.
     std::string toString() const;
     double toDouble() const;
     std::int64_t toInteger() const;
