@@ -7,12 +7,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 namespace rpc {
+
+// Declared before the aliases of the same names, which it would otherwise shadow.
+enum class VariantKind { Null, Boolean, Integer, Float, Text, Date, DateTime, Array, Object, Packet, Delta };
 
 struct Variant;
 using Array = std::vector<Variant>;
@@ -20,8 +25,6 @@ using Array = std::vector<Variant>;
 using Object = std::vector<std::pair<std::string, Variant>>;
 using PacketPtr = std::shared_ptr<const data::DataPacket>;
 using DeltaPtr = std::shared_ptr<const data::Delta>;
-
-enum class VariantKind { Null, Boolean, Integer, Float, Text, Date, DateTime, Array, Object, Packet, Delta };
 
 struct Variant {
     using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, data::Date,

@@ -1,0 +1,56 @@
+#pragma once
+// The failures of the remote-call layer. Every one carries a text fit to show the user
+// (Portuguese, as the screens' catalogues), and the server maps each handler-side class to
+// one HTTP status in one place (rpc_server.cpp).
+
+#include <stdexcept>
+#include <string>
+
+namespace rpc {
+
+class RpcError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A body that is not a well-formed variant, packet, delta or answer, or one beyond the limits.
+class CodecError : public RpcError {
+public:
+    using RpcError::RpcError;
+};
+
+/// The server could not be reached or did not answer in time; names host and port.
+class TransportError : public RpcError {
+public:
+    using RpcError::RpcError;
+};
+
+/// No session, or an expired one (HTTP 401): the user has to log in again.
+class SessionError : public RpcError {
+public:
+    using RpcError::RpcError;
+};
+
+/// An error answer of the server, raised on the client by Answer::check().
+class ServerError : public RpcError {
+public:
+    ServerError(const std::string& message, int status) : RpcError(message), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
+};
+
+/// Thrown by a handler: a failed check, a set-up error, a conflict (HTTP 200 with the error).
+class BusinessError : public RpcError {
+public:
+    using RpcError::RpcError;
+};
+
+/// A malformed or wrongly typed argument (HTTP 400). Variant's checked accessors throw it too.
+class ArgumentError : public RpcError {
+public:
+    using RpcError::RpcError;
+};
+
+}  // namespace rpc

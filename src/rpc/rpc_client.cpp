@@ -1,0 +1,155 @@
+#include "rpc/rpc_client.h"
+
+#include "rpc/errors.h"
+
+#include <httplib.h>
+
+namespace rpc {
+
+namespace {
+
+bool validName(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    // Plain ASCII, whatever the process locale: the name becomes part of the request line.
+    for (const char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+struct RpcClient::Impl {
+    std::string host;
+    int port;
+    ClientOptions options;
+    std::string token;
+    std::unique_ptr<httplib::ClientImpl> http;
+
+    std::string address() const { return host + ":" + std::to_string(port); }
+
+    [[noreturn]] void transportFailure(httplib::Error error) const
+    {
+        switch (error) {
+        case httplib::Error::Read:
+            throw TransportError("O servidor de aplicação " + address() + " não respondeu a tempo.");
+        case httplib::Error::Write:
+            throw TransportError("A conexão com o servidor de aplicação " + address() + " caiu.");
+        case httplib::Error::SSLServerVerification:
+            throw TransportError("O certificado do servidor de aplicação " + address() + " não é confiável.");
+        case httplib::Error::SSLConnection:
+        case httplib::Error::SSLLoadingCerts:
+            throw TransportError("Não foi possível estabelecer conexão segura com o servidor de aplicação "
+                                 + address() + ".");
+        default:
+            throw TransportError("Não foi possível conectar ao servidor de aplicação " + address() + ".");
+        }
+    }
+};
+
+RpcClient::RpcClient(std::string host, int port, ClientOptions options)
+    : impl_(std::make_unique<Impl>())
+{
+    impl_->host = std::move(host);
+    impl_->port = port;
+    impl_->options = std::move(options);
+    auto& o = impl_->options;
+    if (o.tls) {
+        auto tls = std::make_unique<httplib::SSLClient>(impl_->host, port);
+        if (!o.caCertFile.empty())
+            tls->set_ca_cert_path(o.caCertFile.c_str());
+        tls->enable_server_certificate_verification(true);
+        impl_->http = std::move(tls);
+    } else {
+        impl_->http = std::make_unique<httplib::ClientImpl>(impl_->host, port);
+    }
+    auto& http = *impl_->http;
+    http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
+    http.set_connection_timeout(o.connectTimeout);
+    http.set_read_timeout(o.readTimeout);
+    http.set_write_timeout(o.writeTimeout);
+    http.set_compress(false);
+}
+
+RpcClient::~RpcClient() = default;
+RpcClient::RpcClient(RpcClient&&) noexcept = default;
+RpcClient& RpcClient::operator=(RpcClient&&) noexcept = default;
+
+void RpcClient::setToken(std::string token) { impl_->token = std::move(token); }
+const std::string& RpcClient::token() const { return impl_->token; }
+const std::string& RpcClient::host() const { return impl_->host; }
+int RpcClient::port() const { return impl_->port; }
+Encoding RpcClient::encoding() const { return impl_->options.encoding; }
+
+Answer RpcClient::call(std::string_view object, std::string_view method, const Array& args)
+{
+    if (!validName(object) || !validName(method))
+        throw ArgumentError("Nome de método remoto inválido: " + std::string(object) + "." + std::string(method));
+    const auto encoding = impl_->options.encoding;
+    const auto maxBytes = impl_->options.limits.maxBytes;
+
+    httplib::Request request;
+    request.method = "POST";
+    request.path = "/rpc/" + std::string(object) + "/" + std::string(method);
+    request.headers.emplace("Content-Type", std::string(contentType(encoding)));
+    request.headers.emplace("Accept", std::string(contentType(encoding)));
+    // Compressing a packet costs the server more time than the local network saves.
+    request.headers.emplace("Accept-Encoding", "identity");
+    if (!impl_->token.empty())
+        request.headers.emplace("Authorization", "Bearer " + impl_->token);
+    request.body = encode(args, encoding);
+
+    std::string body;
+    bool tooLarge = false;
+    request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t total) {
+        if (body.size() + length > maxBytes) {
+            tooLarge = true;
+            return false;
+        }
+        if (body.empty() && total > 0 && total <= maxBytes)
+            body.reserve(static_cast<std::size_t>(total));
+        body.append(data, length);
+        return true;
+    };
+
+    httplib::Response response;
+    httplib::Error error = httplib::Error::Success;
+    if (!impl_->http->send(request, response, error)) {
+        if (tooLarge)
+            throw CodecError("A resposta do servidor de aplicação " + impl_->address() + " passa do limite de "
+                             + std::to_string(maxBytes) + " bytes.");
+        impl_->transportFailure(error);
+    }
+
+    const auto answerEncoding = encodingOfContentType(response.get_header_value("Content-Type"));
+    const int status = response.status;
+    if (status == 200) {
+        if (!answerEncoding)
+            throw CodecError("Resposta inválida do servidor de aplicação " + impl_->address() + ".");
+        try {
+            return decodeAnswer(body, *answerEncoding, impl_->options.limits);
+        } catch (const CodecError& bad) {
+            throw CodecError("Resposta inválida do servidor de aplicação " + impl_->address() + ": " + bad.what());
+        }
+    }
+
+    // An error status: the server's own message when the body carries one.
+    std::optional<std::string> message;
+    if (answerEncoding) {
+        try {
+            message = decodeAnswer(body, *answerEncoding, impl_->options.limits).error;
+        } catch (const CodecError&) {
+            // Not our server's answer (a proxy's page, say): the status speaks for itself.
+        }
+    }
+    if (status == 401)
+        throw SessionError(message.value_or("Sessão inválida ou expirada: entre novamente no sistema."));
+    return Answer::failure(message.value_or("O servidor de aplicação " + impl_->address()
+                                            + " respondeu com o erro HTTP " + std::to_string(status) + "."),
+                           status);
+}
+
+}  // namespace rpc

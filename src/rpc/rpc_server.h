@@ -1,0 +1,94 @@
+#pragma once
+// The server side of remote calls: POST /rpc/<object>/<method> dispatched to a handler, the
+// body decoded as its Content-Type says and the answer sent in the same encoding.
+//
+// Status codes, in this file's implementation only: an answer 200 {"result"}; a BusinessError
+// 200 {"error"}; a malformed body or an ArgumentError 400; no or an expired session 401; an
+// unknown object or method 404; any other exception 500 with a generic message, its details
+// going to the log sink only.
+//
+// Handlers, the authenticator and the exemptions are set before start(); handlers run on the
+// server's worker threads, several at once.
+
+#include "rpc/codec.h"
+#include "rpc/variant.h"
+
+#include <any>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace rpc {
+
+struct CallContext {
+    std::string object;
+    std::string method;
+    std::string token;           ///< the bearer token as sent (empty when none)
+    std::any session;            ///< what the authenticator gave for the token; empty when exempt
+    std::string remoteAddress;
+    int remotePort = 0;
+    Encoding encoding = Encoding::MessagePack;
+};
+
+using Handler = std::function<Variant(const CallContext& context, const Array& args)>;
+/// Gives the session of a token, or an empty std::any when there is none (401). It may throw
+/// SessionError to answer 401 with its own text.
+using Authenticator = std::function<std::any(const std::string& token)>;
+enum class LogLevel { Info, Warning, Error };
+using LogSink = std::function<void(LogLevel level, const std::string& text)>;
+
+struct ServerOptions {
+    std::size_t maxBodyBytes = std::size_t{64} << 20;
+    std::size_t keepAliveMaxCount = 100000;
+    /// A connection holds a worker while it waits for its next request: a short wait keeps idle
+    /// desktops from starving active ones (the client reconnects on its own).
+    std::chrono::seconds keepAliveTimeout{5};
+    std::size_t threadCount = 32;
+    std::chrono::seconds readTimeout{60};
+    std::chrono::seconds writeTimeout{300};
+    std::string tlsCertFile;  ///< both set: https
+    std::string tlsKeyFile;
+    DecodeLimits limits;
+};
+
+class RpcServer {
+public:
+    explicit RpcServer(ServerOptions options = {});
+    ~RpcServer();  ///< stops and joins
+    RpcServer(const RpcServer&) = delete;
+    RpcServer& operator=(const RpcServer&) = delete;
+
+    void handle(std::string object, std::string method, Handler handler);
+    /// A method callable without a session (suite.Login).
+    void exemptFromSession(std::string object, std::string method);
+    /// Without an authenticator every call that is not exempt is refused with 401.
+    void setAuthenticator(Authenticator authenticator);
+    /// GET /health answers 200 when it returns true, 503 otherwise; without one, always 200.
+    void setHealthCheck(std::function<bool()> check);
+    void setLogSink(LogSink sink);
+
+    /// Binds (port 0: any free port) and serves on a thread of its own; gives the bound port.
+    /// Throws TransportError when the address cannot be bound.
+    int start(const std::string& host, int port = 0);
+    /// Binds and serves on the calling thread until stop(); false when it cannot bind.
+    bool listen(const std::string& host, int port);
+    void stop();
+    bool running() const;
+    int port() const;  ///< 0 before binding
+
+    /// One call without HTTP: the status and the encoded answer for a request body.
+    struct Reply {
+        int status = 200;
+        std::string body;
+    };
+    Reply dispatch(CallContext context, std::string_view body) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rpc

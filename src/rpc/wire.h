@@ -1,0 +1,45 @@
+#pragma once
+// Pieces shared by the MessagePack and JSON readers and writers, which codec.cpp drives with one
+// description of the contract's shapes. Not part of the layer's public interface.
+
+#include "data/data_packet.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rpc::wire {
+
+// The keys of the contract's shapes.
+inline constexpr std::string_view dateKey = "$date";
+inline constexpr std::string_view dateTimeKey = "$datetime";
+inline constexpr std::string_view fieldsKey = "fields";
+inline constexpr std::string_view rowsKey = "rows";
+inline constexpr std::string_view changesKey = "changes";
+inline constexpr std::string_view resultKey = "result";
+inline constexpr std::string_view errorKey = "error";
+inline constexpr std::string_view messageKey = "message";
+
+/// What the next value on the wire is.
+enum class Kind { Null, Boolean, Integer, Float, Text, Array, Map };
+
+/// A container being read: MessagePack knows the count up front, JSON finds the end as it goes.
+struct Container {
+    std::size_t remaining = 0;
+    bool first = true;
+};
+
+/// A map whose first key is one of these reads as a date, a packet or a delta, never as an object.
+bool reservedFirstKey(std::string_view key);
+/// Field names are column names, and a server may well build statements around them: only
+/// plain identifiers of up to 64 characters get through, both ways.
+bool validFieldName(std::string_view name);
+/// "insert", "modify", "delete".
+std::string_view opName(data::ChangeOp op);
+
+/// Throws CodecError("Dados inválidos: <what>.").
+[[noreturn]] void fail(const std::string& what);
+/// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
+bool validUtf8(std::string_view text);
+
+}  // namespace rpc::wire
