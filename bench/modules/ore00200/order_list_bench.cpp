@@ -1,0 +1,123 @@
+// The order window's order-list load (GetEncomenda over loopback into the six record sets) and
+// browsing with the items page in front (narrowing the items and summing the order), over a
+// branch of generated orders. Run with QT_QPA_PLATFORM=offscreen.
+
+#include "order_window/cli_ore00200.h"
+#include "order_window/encomenda_context.h"
+#include "order_window/encomenda_record_sets.h"
+#include "order_window/encomenda_state.h"
+#include "order_window/shell/module_entry.h"
+#include "services/rdm_encomenda.h"
+
+#include "ui_cli_ore00200.h"
+
+#include "host/error_path.h"
+#include "host/host_services.h"
+#include "rpc/rpc_server.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace ore00200;
+
+/// A branch of `orders` pending orders of `itemsPerOrder` items each, in the server's packets.
+rpc::Variant generatedBranch(int orders, int itemsPerOrder) {
+    namespace rs = record_sets;
+    const auto stored = [](data::FieldDefs fields) {
+        std::erase_if(fields, [](const data::FieldDef& f) { return f.calculated; });
+        return fields;
+    };
+    data::DataPacket headers(stored(rs::cdsOrcaEvento()));
+    data::DataPacket items(stored(rs::cdsItemOrcaEven()));
+    const auto fieldIndex = [](const data::DataPacket& packet, const char* name) {
+        return static_cast<std::size_t>(packet.layout->indexOf(name));
+    };
+    const auto delivery = *data::DateTime::fromParts(*data::Date::fromYmd(2026, 12, 24), 10, 0);
+    std::vector<data::Value> header(headers.fields().size());
+    std::vector<data::Value> item(items.fields().size());
+    int itemNumber = 0;
+    for (int o = 1; o <= orders; ++o) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%010d", o);
+        header[fieldIndex(headers, "CDFILIAL")] = "0001";
+        header[fieldIndex(headers, "NRORCAEVENTO")] = number;
+        header[fieldIndex(headers, "NRSEQORCAEVE")] = "00";
+        header[fieldIndex(headers, "IDSITUORCEVE")] = "1";
+        header[fieldIndex(headers, "IDSITCLIOREV")] = "C";
+        header[fieldIndex(headers, "NMFANTCLIE")] = "CLIENTE DE TESTE";
+        header[fieldIndex(headers, "DTHRENTROREV")] = delivery;
+        headers.addRow(std::span<const data::Value>(header));
+        for (int i = 0; i < itemsPerOrder; ++i) {
+            char itemText[16];
+            std::snprintf(itemText, sizeof itemText, "%010d", ++itemNumber);
+            item[fieldIndex(items, "CDFILIAL")] = "0001";
+            item[fieldIndex(items, "NRORCAEVENTO")] = number;
+            item[fieldIndex(items, "NRSEQORCAEVE")] = "00";
+            item[fieldIndex(items, "NRITEMORCEVE")] = itemText;
+            item[fieldIndex(items, "CDARVPROD")] = "1.01.001";
+            item[fieldIndex(items, "NMPRODUTO")] = "PRODUTO";
+            item[fieldIndex(items, "QTITEMORCEVE")] = 2.0;
+            item[fieldIndex(items, "VRITEMORCEVE")] = 12.5;
+            items.addRow(std::span<const data::Value>(item));
+        }
+    }
+    return rpc::Array{std::move(headers), std::move(items), data::DataPacket(stored(rs::cdsObsExtOrcaEv())),
+                      data::DataPacket(stored(rs::cdsTotalItem())), data::DataPacket(stored(rs::cdsParamOrcaEve())),
+                      data::DataPacket(stored(rs::cdsObsInt()))};
+}
+
+struct Branch {
+    explicit Branch(int orders, int itemsPerOrder) : answer(generatedBranch(orders, itemsPerOrder)) {
+        server.setAuthenticator([](const std::string&) { return std::any(1); });
+        server.handle(services::ServidorEncomenda, "GetEncomenda",
+                      [this](const rpc::CallContext&, const rpc::Array&) { return answer; });
+        services.setServer(QStringLiteral("127.0.0.1"), server.start("127.0.0.1"));
+        services.setSessionToken(QStringLiteral("b"));
+        window.reset(CriaLancOrcaFesta(services, state));
+        window->ui().medCdFilial->setValueText(QStringLiteral("0001"));
+    }
+    rpc::Variant answer;
+    rpc::RpcServer server;
+    host::HostServices services;
+    ModuleState state;
+    std::unique_ptr<TfrmEncomenda> window;
+};
+
+void BM_LoadOrderList(benchmark::State& state) {
+    Branch branch(static_cast<int>(state.range(0)), 10);
+    for (auto _ : state) branch.window->sbtVerificarClick();
+    state.counters["orders"] = static_cast<double>(state.range(0));
+    state.counters["items"] = static_cast<double>(state.range(0) * 10);
+}
+BENCHMARK(BM_LoadOrderList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_BrowseItemsPage(benchmark::State& state) {
+    Branch branch(static_cast<int>(state.range(0)), 10);
+    branch.window->sbtVerificarClick();
+    branch.window->showPage(branch.window->ui().tshItens);
+    data::RecordSet& headers = branch.window->context().cdsOrcaEvento;
+    for (auto _ : state) {
+        headers.next();
+        if (headers.eof()) headers.first();
+    }
+    state.counters["orders"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_BrowseItemsPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    host::Application app(argc, argv);
+    host::DialogHook::arm();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

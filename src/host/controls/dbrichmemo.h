@@ -1,0 +1,42 @@
+#pragma once
+// The bound rich-text memo: shows a memo field as formatted text when it holds HTML, as plain
+// text otherwise; edits store plain text unless `richText` is set. Usually read-only (the
+// client's observations).
+
+#include <QTextEdit>
+
+namespace host {
+
+class DataSource;
+class FieldLink;
+
+class DBRichMemo : public QTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(bool richText READ richText WRITE setRichText)
+public:
+    explicit DBRichMemo(QWidget* parent = nullptr);
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const;
+    void setDataField(const QString& name);
+    QString dataField() const;
+    bool richText() const { return richText_; }
+    void setRichText(bool on) { richText_ = on; }
+
+signals:
+    void exit();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void reload();
+    void onChanged();
+    FieldLink* link_;
+    bool richText_ = false;
+    bool loading_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,277 @@
+#include "host/error_path.h"
+
+#include "data/data_packet.h"
+#include "rpc/errors.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace host {
+
+namespace {
+
+struct HookState {
+    bool armed = false;
+    std::deque<std::variant<int, DialogHook::DialogAction>> answers;
+    std::vector<ShownDialog> shown;
+};
+
+HookState& hook()
+{
+    static HookState state;
+    return state;
+}
+
+/// Set while the error path gives the focus back after a failed exit, so that the control
+/// losing it then does not run its own exit validator.
+bool returningFocus = false;
+
+QString captionOf(MsgType type)
+{
+    const TMessages& m = hostMessages();
+    switch (type) {
+    case MsgType::Warning: return m.Msg(QStringLiteral("CAP_AVISO"));
+    case MsgType::Error: return m.Msg(QStringLiteral("CAP_ERRO"));
+    case MsgType::Information: return m.Msg(QStringLiteral("CAP_INFORMACAO"));
+    case MsgType::Confirmation: return m.Msg(QStringLiteral("CAP_CONFIRMACAO"));
+    case MsgType::Custom: break;
+    }
+    return m.Msg(QStringLiteral("CAP_MENSAGEM"));
+}
+
+QMessageBox::Icon iconOf(MsgType type)
+{
+    switch (type) {
+    case MsgType::Warning: return QMessageBox::Warning;
+    case MsgType::Error: return QMessageBox::Critical;
+    case MsgType::Information: return QMessageBox::Information;
+    case MsgType::Confirmation: return QMessageBox::Question;
+    case MsgType::Custom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void showText(const QString& text)
+{
+    DialogHook::message(MsgType::Error, text, {{hostMessages().Msg(QStringLiteral("BTN_OK")), mrOk}}, mrOk);
+}
+
+}  // namespace
+
+void MensErro(const QString& text, bool abort)
+{
+    if (abort)
+        throw AbortError(text);
+    showText(text);
+}
+
+void Abort()
+{
+    throw AbortError(QString());
+}
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* abort = dynamic_cast<const AbortError*>(&error))
+        return abort->text();
+    if (dynamic_cast<const data::DataError*>(&error) || dynamic_cast<const rpc::RpcError*>(&error))
+        return QString::fromUtf8(error.what());
+    return formatText(hostMessages().Msg(QStringLiteral("ERRO_INTERNO")), {QString::fromUtf8(error.what())});
+}
+
+void showError(const std::exception& error)
+{
+    const QString text = errorText(error);
+    if (!text.isEmpty())
+        showText(text);
+}
+
+bool runGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+    return false;
+}
+
+bool exitValidatorsSuspended()
+{
+    return returningFocus;
+}
+
+bool fieldExit(QWidget* control, const std::function<void()>& validator)
+{
+    if (returningFocus)
+        return true;
+    QWidget* const before = QApplication::focusWidget();
+    try {
+        validator();
+        return true;
+    } catch (const std::exception& error) {
+        QWidget* const after = QApplication::focusWidget();
+        QPointer<QWidget> target = (after != before && after) ? after : control;
+        const QString text = errorText(error);
+        QTimer::singleShot(0, control, [target, text] {
+            if (target) {
+                returningFocus = true;
+                target->setFocus(Qt::OtherFocusReason);
+                returningFocus = false;
+            }
+            if (!text.isEmpty())
+                showText(text);
+        });
+    }
+    return false;
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showError(error);
+    } catch (...) {
+        showText(formatText(hostMessages().Msg(QStringLiteral("ERRO_INTERNO")), {QStringLiteral("?")}));
+    }
+    return true;
+}
+
+void DialogHook::arm()
+{
+    hook() = HookState{};
+    hook().armed = true;
+}
+
+void DialogHook::disarm()
+{
+    hook() = HookState{};
+}
+
+bool DialogHook::armed()
+{
+    return hook().armed;
+}
+
+void DialogHook::answer(int result)
+{
+    hook().answers.emplace_back(result);
+}
+
+void DialogHook::answer(DialogAction action)
+{
+    hook().answers.emplace_back(std::move(action));
+}
+
+std::size_t DialogHook::pending()
+{
+    return hook().answers.size();
+}
+
+const std::vector<ShownDialog>& DialogHook::shown()
+{
+    return hook().shown;
+}
+
+QStringList DialogHook::messages()
+{
+    QStringList out;
+    for (const ShownDialog& d : hook().shown)
+        if (d.kind == QLatin1String("message"))
+            out << d.text;
+    return out;
+}
+
+std::vector<ShownDialog> DialogHook::unanswered()
+{
+    std::vector<ShownDialog> out;
+    for (const ShownDialog& d : hook().shown)
+        if (!d.answered)
+            out.push_back(d);
+    return out;
+}
+
+void DialogHook::clearShown()
+{
+    hook().shown.clear();
+}
+
+int DialogHook::message(MsgType type, const QString& text, const std::vector<Button>& buttons, int escape)
+{
+    const QString title = captionOf(type);
+    HookState& state = hook();
+    if (state.armed) {
+        ShownDialog record{QStringLiteral("message"), title, text, {}, escape, true};
+        for (const Button& b : buttons)
+            record.buttons << b.caption;
+        // A box with a single button asks nothing: it is answered with that button.
+        if (buttons.size() <= 1) {
+            record.answer = buttons.empty() ? escape : buttons.front().result;
+        } else if (!state.answers.empty() && std::holds_alternative<int>(state.answers.front())) {
+            record.answer = std::get<int>(state.answers.front());
+            state.answers.pop_front();
+        } else {
+            record.answered = false;
+        }
+        state.shown.push_back(record);
+        return record.answer;
+    }
+    QMessageBox box(iconOf(type), title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    std::vector<std::pair<QAbstractButton*, int>> made;
+    for (const Button& b : buttons) {
+        QPushButton* button = box.addButton(b.caption, QMessageBox::AcceptRole);
+        made.emplace_back(button, b.result);
+        if (b.result == escape)
+            box.setEscapeButton(button);
+    }
+    if (!made.empty())
+        box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+    box.exec();
+    for (const auto& [button, result] : made)
+        if (box.clickedButton() == button)
+            return result;
+    return escape;
+}
+
+int DialogHook::exec(QDialog& dialog)
+{
+    HookState& state = hook();
+    if (!state.armed)
+        return dialog.exec();
+    ShownDialog record{dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className())
+                                                      : dialog.objectName(),
+                       dialog.windowTitle(), {}, {}, QDialog::Rejected, true};
+    if (state.answers.empty()) {
+        record.answered = false;
+        dialog.reject();
+    } else {
+        auto next = std::move(state.answers.front());
+        state.answers.pop_front();
+        if (std::holds_alternative<int>(next)) {
+            dialog.done(std::get<int>(next));
+        } else {
+            // The record goes in first, so that boxes the dialog raises follow it in order.
+            const std::size_t at = state.shown.size();
+            state.shown.push_back(record);
+            dialog.show();
+            std::get<DialogAction>(next)(dialog);
+            if (dialog.isVisible())
+                dialog.reject();
+            hook().shown[at].answer = dialog.result();
+            return dialog.result();
+        }
+    }
+    record.answer = dialog.result();
+    state.shown.push_back(record);
+    return record.answer;
+}
+
+}  // namespace host

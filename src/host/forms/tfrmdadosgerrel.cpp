@@ -1,0 +1,232 @@
+#include "host/forms/tfrmdadosgerrel.h"
+
+#include "ui_tfrmdadosgerrel.h"
+
+#include "host/controls/busyindicator.h"
+#include "host/error_path.h"
+#include "host/host_services.h"
+#include "host/messages.h"
+#include "host/net_connection.h"
+
+#include "data/record_set.h"
+
+#include <kainjow/mustache.hpp>
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QShowEvent>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace host {
+
+namespace {
+
+const char* const reportCatalogue = R"(MODELO_N_ENC|Não há modelo cadastrado para o relatório %s.
+MODELO_INV|O modelo do relatório %s não pôde ser montado: %s
+EDITAR|Editar Relatório
+GRAVADO|Modelo do relatório %s gravado (versão %s).
+)";
+
+const TMessages& catalogue()
+{
+    static const TMessages messages{QString::fromUtf8(reportCatalogue)};
+    return messages;
+}
+
+using Mustache = kainjow::mustache::mustache;
+using MustacheData = kainjow::mustache::data;
+
+/// A data set as a list of rows, each an object of its fields' display texts.
+MustacheData rowsOf(const data::DataPacket& packet)
+{
+    data::RecordSet rows;
+    rows.setData(packet);
+    MustacheData list = MustacheData::type::list;
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        MustacheData object;
+        for (std::size_t f = 0; f < rows.fieldCount(); ++f)
+            object.set(rows.field(f).name(), rows.displayTextAt(row, f));
+        list.push_back(object);
+    }
+    return list;
+}
+
+}  // namespace
+
+bool TfrmDadosGerRel::QueryParams::contains(const QString& name) const
+{
+    return names_.contains(name, Qt::CaseInsensitive);
+}
+
+void TfrmDadosGerRel::QueryParams::setText(const QString& name, const QString& value)
+{
+    if (!contains(name))
+        return;
+    for (auto& [known, text] : values_) {
+        if (known.compare(name, Qt::CaseInsensitive) == 0) {
+            text = value;
+            return;
+        }
+    }
+    values_.emplace_back(name, value);
+}
+
+struct TfrmDadosGerRel::Private {
+    Ui::TfrmDadosGerRel ui;
+};
+
+TfrmDadosGerRel::TfrmDadosGerRel(HostServices& services, QString screenCode, QString reportCode, QWidget* parent)
+    : QDialog(parent),
+      services_(services),
+      screenCode_(std::move(screenCode)),
+      reportCode_(std::move(reportCode)),
+      d_(std::make_unique<Private>())
+{
+    d_->ui.setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    d_->ui.lblTela->setText(screenCode_);
+    d_->ui.lblRelatorio->setText(reportCode_);
+    d_->ui.lbxDestino->setCurrentRow(Printer);
+    connect(sbtPrint(), &QPushButton::clicked, this, [this] { runGuarded([this] { sbtPrintClick(); }); });
+    connect(sbtEditar(), &QPushButton::clicked, this, [this] { runGuarded([this] { sbtEditarClick(); }); });
+    connect(sbtFechar(), &QPushButton::clicked, this, &QWidget::close);
+}
+
+TfrmDadosGerRel::~TfrmDadosGerRel() = default;
+
+QListWidget* TfrmDadosGerRel::lbxDestino() const { return d_->ui.lbxDestino; }
+QPushButton* TfrmDadosGerRel::sbtPrint() const { return d_->ui.sbtPrint; }
+QPushButton* TfrmDadosGerRel::sbtEditar() const { return d_->ui.sbtEditar; }
+QPushButton* TfrmDadosGerRel::sbtFechar() const { return d_->ui.sbtFechar; }
+
+void TfrmDadosGerRel::beforeGetQueryParams(QueryParams&) {}
+
+void TfrmDadosGerRel::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        runGuarded([this] { FormActivate(); });
+}
+
+std::unique_ptr<QTextDocument> TfrmDadosGerRel::render()
+{
+    const TMessages& m = catalogue();
+    BusyGuard busy(services_.mainWindow(), 6);
+    NetConnection& suite = services_.suite();
+    const rpc::Variant model = suite.callChecked(QStringLiteral("ReportModel"), {reportCode_.toStdString()});
+    const rpc::Variant* text = model.member("template");
+    if (!text || text->isNull())
+        throw AbortError(m.Format(QStringLiteral("MODELO_N_ENC"), {reportCode_}));
+
+    QStringList names = fallbackParams_;
+    if (const rpc::Variant* listed = model.member("params"); listed && listed->kind() == rpc::VariantKind::Array) {
+        names.clear();
+        for (const rpc::Variant& name : listed->asArray())
+            names << QString::fromStdString(name.asText());
+    }
+    QueryParams params(names);
+    beforeGetQueryParams(params);
+    rpc::Object given;
+    for (const auto& [name, value] : params.values())
+        given.emplace_back(name.toStdString(), value.toStdString());
+    const rpc::Variant sets = suite.callChecked(QStringLiteral("ReportData"), {reportCode_.toStdString(), given});
+
+    MustacheData context;
+    for (const auto& [name, set] : sets.asObject()) {
+        if (set.kind() == rpc::VariantKind::Packet)
+            context.set(name, rowsOf(set.asPacket()));
+    }
+    Mustache engine(text->asText());
+    if (!engine.is_valid())
+        throw AbortError(m.Format(QStringLiteral("MODELO_INV"), {reportCode_, QString::fromStdString(engine.error_message())}));
+    const std::string html = engine.render(context);
+    if (!engine.error_message().empty())
+        throw AbortError(m.Format(QStringLiteral("MODELO_INV"), {reportCode_, QString::fromStdString(engine.error_message())}));
+
+    auto document = std::make_unique<QTextDocument>();
+    document->setHtml(QString::fromStdString(html));
+    return document;
+}
+
+void TfrmDadosGerRel::printTo(QPrinter& printer)
+{
+    render()->print(&printer);
+}
+
+void TfrmDadosGerRel::print()
+{
+    const std::unique_ptr<QTextDocument> document = render();
+    QPrinter printer(QPrinter::HighResolution);
+    switch (lbxDestino()->currentRow()) {
+    case Preview: {
+        QPrintPreviewDialog preview(&printer, this);
+        preview.setObjectName(QStringLiteral("dlgVisualizar"));
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [&document](QPrinter* target) { document->print(target); });
+        DialogHook::exec(preview);
+        return;
+    }
+    case PdfFile: {
+        QFileDialog chooser(this, QStringLiteral("Salvar relatório"), QString(), QStringLiteral("PDF (*.pdf)"));
+        chooser.setObjectName(QStringLiteral("dlgArquivoPdf"));
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        chooser.setDefaultSuffix(QStringLiteral("pdf"));
+        if (DialogHook::exec(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+            return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chooser.selectedFiles().constFirst());
+        document->print(&printer);
+        return;
+    }
+    default: {
+        const QStringList printers = QPrinterInfo::availablePrinterNames();
+        if (printerIndex_ >= 0 && printerIndex_ < printers.size())
+            printer.setPrinterName(printers.at(printerIndex_));
+        printer.setCopyCount(copies_);
+        document->print(&printer);
+    }
+    }
+}
+
+void TfrmDadosGerRel::sbtPrintClick()
+{
+    print();
+}
+
+void TfrmDadosGerRel::sbtEditarClick()
+{
+    const TMessages& m = catalogue();
+    NetConnection& suite = services_.suite();
+    const rpc::Variant model = suite.callChecked(QStringLiteral("ReportModel"), {reportCode_.toStdString()});
+    const rpc::Variant* text = model.member("template");
+
+    QDialog editor(this);
+    editor.setObjectName(QStringLiteral("dlgEditarModelo"));
+    editor.setWindowTitle(m.Msg(QStringLiteral("EDITAR")));
+    auto* layout = new QVBoxLayout(&editor);
+    auto* memModelo = new QPlainTextEdit(&editor);
+    memModelo->setObjectName(QStringLiteral("memModelo"));
+    memModelo->setPlainText(text && !text->isNull() ? QString::fromStdString(text->asText()) : QString());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &editor);
+    layout->addWidget(memModelo);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &editor, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &editor, &QDialog::reject);
+    editor.resize(800, 600);
+    if (DialogHook::exec(editor) != QDialog::Accepted)
+        return;
+    const rpc::Variant saved = suite.callChecked(QStringLiteral("SaveReportModel"),
+                                                 {reportCode_.toStdString(), memModelo->toPlainText().toStdString()});
+    const rpc::Variant* version = saved.member("version");
+    DialogHook::message(MsgType::Information,
+                        m.Format(QStringLiteral("GRAVADO"),
+                                 {reportCode_, version ? QString::number(version->asInteger()) : QString()}),
+                        {{QStringLiteral("OK"), mrOk}}, mrOk);
+}
+
+}  // namespace host

@@ -1,0 +1,111 @@
+#pragma once
+// What the host shell knows and hands every screen: the logged operator, the current branch and
+// whether the screen is tied to it, the application server's address and session, the
+// product-code picture, the main window and the module loader.
+//
+// One object, built by the shell at login and passed by reference to every plug-in; nothing here
+// is a global. The getters keep the suite's names (Operador, FiliProc, WebURL, ...), so screen
+// code reads as the suite's screens do.
+
+#include "host/plugin.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace rpc {
+struct Variant;
+}
+
+namespace host {
+
+class NetConnection;
+
+/// The product-code picture (the tree code of products, "9.99.999"): each group of mask
+/// characters between literals is one level of the product tree.
+class Picture {
+public:
+    Picture() = default;
+    /// `mask` in the old toolkit's syntax ("9.99.999;1;_"); `levels` as the server states it
+    /// (0: count the groups of the mask).
+    Picture(QString mask, int levels);
+    const QString& mask() const { return mask_; }
+    /// The number of levels of the picture.
+    int GetTtNiveis() const { return levels_; }
+
+private:
+    QString mask_;
+    int levels_ = 0;
+};
+
+class HostServices {
+public:
+    /// Opens a screen module by its code with the caller's parameters and returns when its
+    /// window has closed. Installed by the shell; throws AbortError when the module cannot open.
+    using ModuleLoader = std::function<void(const QString& code, const ModuleParams& params)>;
+
+    HostServices();
+    ~HostServices();
+    HostServices(const HostServices&) = delete;
+    HostServices& operator=(const HostServices&) = delete;
+
+    // ---- the logged operator
+    const QString& Operador() const { return operator_; }
+    const QString& NomeOperador() const { return operatorName_; }
+    void setOperator(QString code, QString name);
+
+    // ---- the branch the host works in, and whether the screen is tied to it
+    const QString& FiliProc() const { return branch_; }
+    const QString& NomeFiliProc() const { return branchName_; }
+    bool ModuFili() const { return tiedToBranch_; }
+    void setBranch(QString code, QString name);
+    void setModuFili(bool tied);
+
+    // ---- the application server
+    const QString& WebURL() const { return serverHost_; }
+    int WebPort() const { return serverPort_; }
+    void setServer(QString host, int port);
+    /// The session of the logged operator; every connection sends it.
+    const QString& sessionToken() const { return token_; }
+    void setSessionToken(QString token);
+    /// The connection to the suite's own object ("suite": lookups, operator checks, reports),
+    /// created on first use; it follows the server address and session set here.
+    NetConnection& suite();
+
+    /// Takes operator, branch, tie flag, token and product picture from the answer of
+    /// suite.Login ({token, CDOPERADOR, NMOPERADOR, CDFILIAL, NMFILIAL, MODUFILI, DBPICT,
+    /// NIVEIS}). Throws AbortError naming the missing member of a malformed answer.
+    void applyLogin(const rpc::Variant& answer);
+
+    // ---- the product-code picture; kind 0 is the product code, the only kind the suite uses
+    /// The edit mask for codes of that kind, in the old toolkit's syntax ("" when none).
+    QString DBPict(int kind) const;
+    const Picture& DBPictObj(int kind) const;
+    void setProductPicture(QString mask, int levels);
+
+    // ---- windows and modules
+    /// The host's main window: parent of screens, dialogs and the busy indicator.
+    QWidget* mainWindow() const { return mainWindow_; }
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+    void setModuleLoader(ModuleLoader loader) { loader_ = std::move(loader); }
+    /// Opens screen `code` with `params`; returns when its window closes. Throws AbortError when
+    /// no loader is installed or the module cannot be opened.
+    void LoadBPL(const QString& code, const ModuleParams& params);
+
+private:
+    QString operator_, operatorName_, branch_, branchName_;
+    bool tiedToBranch_ = false;
+    QString serverHost_ = QStringLiteral("127.0.0.1");
+    int serverPort_ = 8470;
+    QString token_;
+    Picture productPicture_;
+    Picture noPicture_;
+    QPointer<QWidget> mainWindow_;
+    ModuleLoader loader_;
+    std::unique_ptr<NetConnection> suite_;
+};
+
+}  // namespace host

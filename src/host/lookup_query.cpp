@@ -1,0 +1,58 @@
+#include "host/lookup_query.h"
+
+#include "host/error_path.h"
+#include "host/net_connection.h"
+
+namespace host {
+
+LookupQuery::LookupQuery(NetConnection& suite, QString name, QStringList params)
+    : suite_(suite), name_(std::move(name)), rows_(name_.toStdString())
+{
+    for (const QString& p : params)
+        params_[p];
+}
+
+LookupQuery::Param& LookupQuery::ParamByName(const QString& param)
+{
+    return params_[param];
+}
+
+bool LookupQuery::hasParam(const QString& param) const
+{
+    return params_.count(param) != 0;
+}
+
+QStringList LookupQuery::paramNames() const
+{
+    QStringList out;
+    for (const auto& [name, value] : params_)
+        out << name;
+    return out;
+}
+
+void LookupQuery::Open()
+{
+    if (beforeOpen)
+        beforeOpen(*this);
+    rpc::Object params;
+    for (const auto& [name, value] : params_)
+        params.emplace_back(name.toStdString(), rpc::Variant(value.AsString().toStdString()));
+    const rpc::Answer answer = suite_.call(QStringLiteral("Lookup"), {rpc::Variant(name_.toStdString()), rpc::Variant(std::move(params))});
+    if (!answer.ok())
+        throw AbortError(hostMessages().Format(QStringLiteral("LOOKUP_FALHA"), {name_, QString::fromStdString(*answer.error)}));
+    if (answer.result.kind() != rpc::VariantKind::Packet)
+        throw AbortError(hostMessages().Format(QStringLiteral("LOOKUP_FALHA"), {name_, QStringLiteral("resposta sem registros")}));
+    rows_.setData(answer.result.asPacket());
+}
+
+void LookupQuery::Close()
+{
+    rows_.close();
+}
+
+data::Field& LookupQuery::FieldByName(const QString& field)
+{
+    return rows_.field(field.toStdString());
+}
+
+}  // namespace host

@@ -1,0 +1,237 @@
+#include "host/search/pesquisar_dialog.h"
+
+#include "data/record_set.h"
+#include "host/error_path.h"
+#include "ui_pesquisar_dialog.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace host {
+
+/// The list as shown: narrowed by the search text, with a check box per row in multi-choice mode.
+class PesquisarDialog::CheckModel : public QSortFilterProxyModel {
+public:
+    CheckModel(data::RecordSet& rows, int keyField, QStringList& chosen, QObject* parent)
+        : QSortFilterProxyModel(parent), rows_(rows), keyField_(keyField), chosen_(chosen)
+    {
+        setFilterCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+    QString keyOf(const QModelIndex& index) const
+    {
+        const int row = mapToSource(index).row();
+        return QString::fromStdString(rows_.valueAt(row, static_cast<std::size_t>(keyField_)).toString()).trimmed();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::CheckStateRole && keyField_ >= 0 && index.column() == 0)
+            return chosen_.contains(keyOf(index)) ? Qt::Checked : Qt::Unchecked;
+        return QSortFilterProxyModel::data(index, role);
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::CheckStateRole || keyField_ < 0 || index.column() != 0)
+            return QSortFilterProxyModel::setData(index, value, role);
+        const QString key = keyOf(index);
+        const bool on = value.toInt() == Qt::Checked;
+        if (on == chosen_.contains(key))
+            return true;  // checking a chosen row again keeps its place in the order
+        chosen_.removeAll(key);
+        if (on)
+            chosen_.append(key);
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags out = QSortFilterProxyModel::flags(index) & ~Qt::ItemIsEditable;
+        if (keyField_ >= 0 && index.column() == 0)
+            out |= Qt::ItemIsUserCheckable;
+        return out;
+    }
+
+private:
+    data::RecordSet& rows_;
+    int keyField_;
+    QStringList& chosen_;
+};
+
+PesquisarDialog::PesquisarDialog(data::RecordSet& rows, const QString& title, bool narrowList, bool incremental,
+                                 const QString& keyField, const QStringList& chosen, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::PesquisarDialog>()), rows_(rows), source_(&rows),
+      narrowList_(narrowList), incremental_(incremental), chosen_(chosen)
+{
+    ui_->setupUi(this);
+    setObjectName(keyField.isEmpty() ? QStringLiteral("Pesquisar") : QStringLiteral("PesquisaLista"));
+    const qsizetype bar = title.indexOf(QLatin1Char('|'));
+    setWindowTitle(bar < 0 ? title : title.left(bar));
+    if (bar >= 0 && !title.mid(bar + 1).trimmed().isEmpty()) {
+        ui_->lblSubtitulo->setText(title.mid(bar + 1));
+        ui_->lblSubtitulo->setVisible(true);
+    }
+    if (!keyField.isEmpty()) {
+        const data::Field* key = rows.findField(keyField.toStdString());
+        if (!key)
+            throw AbortError(hostMessages().Format(QStringLiteral("LISTA_CHAVE"), {keyField}));
+        keyField_ = static_cast<int>(key->index());
+    }
+    ui_->btnMarcar->setVisible(keyField_ >= 0);
+    ui_->btnDesmarcar->setVisible(keyField_ >= 0);
+
+    model_.readOnly = true;
+    model_.setDataSource(&source_);
+    proxy_ = std::make_unique<CheckModel>(rows, keyField_, chosen_, this);
+    proxy_->setSourceModel(&model_);
+    ui_->grdLista->setModel(proxy_.get());
+    ui_->grdLista->verticalHeader()->hide();
+    ui_->grdLista->horizontalHeader()->setStretchLastSection(true);
+    ui_->grdLista->horizontalHeader()->setSectionsClickable(true);
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        const int f = model_.fieldIndex(c);
+        const int size = f >= 0 ? rows.field(static_cast<std::size_t>(f)).def().size : 0;
+        const int checkBox = keyField_ >= 0 && c == 0 ? 24 : 0;
+        const int caption = fontMetrics().horizontalAdvance(model_.headerData(c, Qt::Horizontal).toString());
+        ui_->grdLista->setColumnWidth(
+            c, std::max(std::clamp(size > 0 ? size : 12, 4, 40) * fontMetrics().averageCharWidth(), caption) + 16 + checkBox);
+    }
+    if (rows.recNo() >= 0)
+        ui_->grdLista->setCurrentIndex(proxy_->mapFromSource(model_.index(rows.recNo(), 0)));
+
+    connect(ui_->btnOK, &QPushButton::clicked, this, &PesquisarDialog::pick);
+    connect(ui_->btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->btnMarcar, &QPushButton::clicked, this, [this] { setAll(true); });
+    connect(ui_->btnDesmarcar, &QPushButton::clicked, this, [this] { setAll(false); });
+    connect(ui_->grdLista, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (keyField_ < 0) {
+            pick();
+            return;
+        }
+        const QModelIndex box = proxy_->index(index.row(), 0);
+        proxy_->setData(box, box.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+                        Qt::CheckStateRole);
+    });
+    connect(ui_->grdLista->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        searchColumn_ = section;
+        find(ui_->edtProcura->text());
+    });
+    connect(ui_->edtProcura, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (incremental_)
+            find(text);
+    });
+    ui_->edtProcura->installEventFilter(this);
+    ui_->grdLista->installEventFilter(this);
+    ui_->edtProcura->setFocus();
+}
+
+PesquisarDialog::~PesquisarDialog() = default;
+
+QWidget* PesquisarDialog::searchBox() const
+{
+    return ui_->edtProcura;
+}
+
+QWidget* PesquisarDialog::list() const
+{
+    return ui_->grdLista;
+}
+
+int PesquisarDialog::selectedRow() const
+{
+    const QModelIndex current = ui_->grdLista->currentIndex();
+    return current.isValid() ? proxy_->mapToSource(current).row() : -1;
+}
+
+void PesquisarDialog::find(const QString& text)
+{
+    if (narrowList_) {
+        proxy_->setFilterKeyColumn(searchColumn_);
+        proxy_->setFilterFixedString(text);
+        if (proxy_->rowCount() > 0)
+            ui_->grdLista->setCurrentIndex(proxy_->index(0, searchColumn_));
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    // The search column first, then the others: a name typed into a list ordered by code is found.
+    std::vector<int> columns{searchColumn_};
+    for (int c = 0; c < proxy_->columnCount(); ++c)
+        if (c != searchColumn_)
+            columns.push_back(c);
+    for (int column : columns)
+        for (int r = 0; r < proxy_->rowCount(); ++r) {
+            const QString cell = proxy_->index(r, column).data(Qt::DisplayRole).toString();
+            if (cell.startsWith(text, Qt::CaseInsensitive)) {
+                ui_->grdLista->setCurrentIndex(proxy_->index(r, searchColumn_));
+                ui_->grdLista->scrollTo(proxy_->index(r, searchColumn_));
+                return;
+            }
+        }
+}
+
+void PesquisarDialog::pick()
+{
+    if (keyField_ >= 0) {
+        accept();
+        return;
+    }
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    if (runGuarded([this, row] { rows_.moveTo(row); }))
+        accept();
+}
+
+void PesquisarDialog::setAll(bool checked)
+{
+    for (int r = 0; r < proxy_->rowCount(); ++r)
+        proxy_->setData(proxy_->index(r, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+bool PesquisarDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == ui_->edtProcura) {
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_PageDown ||
+            key->key() == Qt::Key_PageUp) {
+            QCoreApplication::sendEvent(ui_->grdLista, event);
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (incremental_ || narrowList_ == false) {
+                if (!incremental_)
+                    find(ui_->edtProcura->text());
+                else
+                    pick();
+            } else {
+                find(ui_->edtProcura->text());
+            }
+            return true;
+        }
+    }
+    if (watched == ui_->grdLista) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            pick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Space && keyField_ >= 0) {
+            const QModelIndex current = ui_->grdLista->currentIndex();
+            if (current.isValid()) {
+                const QModelIndex box = proxy_->index(current.row(), 0);
+                proxy_->setData(box, box.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+                                Qt::CheckStateRole);
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace host

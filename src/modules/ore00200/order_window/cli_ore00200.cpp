@@ -1,0 +1,145 @@
+#include "cli_ore00200.h"
+
+#include "ui_cli_ore00200.h"
+
+#include "order_window/encomenda_catalogues.h"
+#include "order_window/encomenda_context.h"
+#include "order_window/shell/branch_panel.h"
+#include "order_window/shell/form_bindings.h"
+#include "order_window/shell/order_loading.h"
+#include "order_window/shell/screen_state.h"
+#include "order_window/shell/window_frame.h"
+
+#include "host/error_path.h"
+#include "host/forms/dbnavigator.h"
+#include "host/forms/pagecontrol.h"
+#include "host/host_services.h"
+#include "host/messages.h"
+
+#include <QAction>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ore00200 {
+
+TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& state, QWidget* parent)
+    : host::TfrmPadrao(hostServices, parent), ui_(std::make_unique<Ui::TfrmEncomenda>()), formHolder_(new QWidget(this)) {
+    setObjectName(QStringLiteral("frmEncomenda"));
+    setWindowTitle(QStringLiteral("Encomenda"));
+    msgPadrao().load(catalogueLines(Catalogue::Encomenda));
+
+    // The form's pieces go to their places in the base screen's frame.
+    formHolder_->hide();
+    ui_->setupUi(formHolder_);
+    addTopPanel(ui_->panFilial);
+    auto* formLayout = qobject_cast<QVBoxLayout*>(tshFormulario()->layout());
+    if (!formLayout) formLayout = new QVBoxLayout(tshFormulario());
+    formLayout->addWidget(ui_->panFormulario);
+    for (QWidget* page : {ui_->tshItens, ui_->tshObservacao, ui_->tshFormPag}) pgcPadrao()->addTab(page, page->windowTitle());
+
+    context_ = std::make_unique<EncomendaContext>(hostServices, state, *this, *ui_);
+    frame_ = std::make_unique<EncomendaFrame>(buildWindowFrame(*this));
+    bindControls(this, *context_);
+    applyFieldColours(this);
+    setupGrids(*context_);
+    dbnPadrao()->setCaptionField(QStringLiteral("DSORCAEVEN"));
+    screenState_ = std::make_unique<ScreenState>(*context_, *frame_);
+    orderLoading_ = std::make_unique<OrderLoading>(*context_, *screenState_);
+    branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_);
+
+    const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
+    connect(frame_->sbtFiltro, &QToolButton::clicked, this, command(&TfrmEncomenda::sbtFiltroClick));
+    connect(frame_->mnuFiltro, &QAction::triggered, this, command(&TfrmEncomenda::sbtFiltroClick));
+    connect(frame_->mnuItens, &QAction::triggered, this, [this] { showPage(ui_->tshItens); });
+    connect(frame_->mnuObservacao, &QAction::triggered, this, [this] { showPage(ui_->tshObservacao); });
+    connect(frame_->mnuFormPag, &QAction::triggered, this, [this] { showPage(ui_->tshFormPag); });
+    // depEntregaChange is wired to the delivery date, hour and type; code detaches it while it
+    // writes into them.
+    connect(ui_->depEntrega, &host::DateEdit::dateChanged, this, [this] { context_->depEntregaChange(); });
+    connect(ui_->medHrEntrega, &QLineEdit::textChanged, this, [this] { context_->depEntregaChange(); });
+    connect(ui_->cbbTpEntrega, &QComboBox::currentIndexChanged, this, [this] { context_->depEntregaChange(); });
+
+    // FormCreate, after the base screen's own creation.
+    state.boPrimVez = true;
+    context_->netEncomenda.Open();
+    context_->netOrcaFesta.Open();
+    frame_->sbtGeraPed->setEnabled(false);
+    frame_->mnuGeraPed->setEnabled(false);
+    frame_->sbtCadEntregaCru->setEnabled(false);
+    frame_->mnuCadEntregaCru->setEnabled(frame_->sbtCadEntregaCru->isEnabled());
+    context_->Filtro = filtroInicial();
+    for (data::RecordSet* rows : {&context_->cdsErro, &context_->cdsEndeNovoClie, &context_->cdsEndeNovoClieAux,
+                                  &context_->cdsInteclieOrev, &context_->cdsLocalImpre, &context_->cdsObsExtOrcaEv,
+                                  &context_->cdsPrecoZero})
+        rows->createDataSet();
+    // The first load runs with no branch yet; a server that cannot be reached is reported here
+    // and the window still opens.
+    host::runGuarded([this] { orderLoading_->sbtVerificarClick(); });
+}
+
+TfrmEncomenda::~TfrmEncomenda() {
+    // The parts go before the context, whose unhooking still notifies the base screen's hooks.
+    branchPanel_.reset();
+    orderLoading_.reset();
+    screenState_.reset();
+}
+
+TFiltro& TfrmEncomenda::Filtro() { return context_->Filtro; }
+
+QString TfrmEncomenda::cdFilial() const { return context_->cdFilial(); }
+
+void TfrmEncomenda::focusControl(QWidget* control) {
+    for (QWidget* page : {tshFolhaDados(), tshFormulario(), static_cast<QWidget*>(ui_->tshItens),
+                          static_cast<QWidget*>(ui_->tshObservacao), static_cast<QWidget*>(ui_->tshFormPag)}) {
+        if (page->isAncestorOf(control) && pgcPadrao()->activePage() != page) showPage(page);
+    }
+    for (QWidget* subPage : {ui_->tshObsInt, ui_->tshObsExt})
+        if (subPage->isAncestorOf(control)) ui_->pgcObservacoes->setActivePage(subPage);
+    control->setFocus();
+}
+
+void TfrmEncomenda::sbtVerificarClick() { orderLoading_->sbtVerificarClick(); }
+
+void TfrmEncomenda::sbtFiltroClick() { CriaFiltroEnco(*this); }
+
+// The base screen's hooks may run while the window is still being built: the parts answer them
+// once they exist.
+void TfrmEncomenda::dtsPadraoStateChange() {
+    if (screenState_) screenState_->Habilita();
+    host::TfrmPadrao::dtsPadraoStateChange();
+    if (screenState_) screenState_->headerStateChanged();
+}
+
+void TfrmEncomenda::pgcPadraoChange() {
+    host::TfrmPadrao::pgcPadraoChange();
+    if (screenState_ && orderLoading_) screenState_->pageChanged(*orderLoading_);
+}
+
+void TfrmEncomenda::habilitaComandos() {
+    if (screenState_) screenState_->Habilita();
+}
+
+void TfrmEncomenda::FormClose() {
+    context_->netEncomenda.Close();
+    context_->netOrcaFesta.Close();
+    context_->state.boStCriado = false;
+    host::TfrmPadrao::FormClose();
+}
+
+void TfrmEncomenda::showEvent(QShowEvent* event) {
+    host::TfrmPadrao::showEvent(event);
+    if (!event->spontaneous()) host::runGuarded([this] { FormActivate(); });
+}
+
+void TfrmEncomenda::FormActivate() {
+    update();
+    if (!context_->state.boPrimVez) return;
+    branchPanel_->firstActivation();
+    const std::string picture = services().DBPict(0).toStdString();
+    for (data::RecordSet* rows : {&context_->cdsItemOrcaEven, &context_->cdsPrecoZero})
+        rows->field("CDARVPROD").mutableDef().editMask = picture;
+    context_->state.boPrimVez = false;
+}
+
+}  // namespace ore00200

@@ -1,0 +1,71 @@
+#pragma once
+// The order window TfrmEncomenda (screen ORE00200, "Encomenda"), an MDI child of the host built
+// on the base screen. It builds its form, its context (record sets, connections, state) and its
+// parts, and routes the base screen's commands and hooks to them; the behaviour lives in the
+// parts (shell/, header/, items/, payment/, observations/, operations/).
+
+#include "dialogs/cli_ore00201.h"
+
+#include "host/forms/tfrmpadrao.h"
+
+#include <memory>
+
+namespace Ui {
+class TfrmEncomenda;
+}
+
+namespace ore00200 {
+
+struct EncomendaContext;
+struct ModuleState;
+struct EncomendaFrame;
+class BranchPanel;
+class OrderLoading;
+class ScreenState;
+
+class TfrmEncomenda : public host::TfrmPadrao, public OrderFilterHost {
+    Q_OBJECT
+
+public:
+    /// FormCreate: the base screen's creation, then the window's own (connections, filter,
+    /// empty record sets, a first load).
+    TfrmEncomenda(host::HostServices& services, ModuleState& state, QWidget* parent = nullptr);
+    ~TfrmEncomenda() override;
+
+    EncomendaContext& context() const { return *context_; }
+    const EncomendaFrame& frame() const { return *frame_; }
+    Ui::TfrmEncomenda& ui() const { return *ui_; }
+
+    /// Brings the page (and sub-page) holding `control` to the front and focuses it.
+    void focusControl(QWidget* control);
+
+    // ---- OrderFilterHost
+    host::HostServices& hostServices() override { return services(); }
+    TFiltro& Filtro() override;
+    QString cdFilial() const override;
+    QWidget* dialogParent() override { return this; }
+
+    // ---- base commands handled here
+    void sbtVerificarClick() override;
+    /// The filter command (sbtFiltro, mnuFiltro, leaving the branch panel).
+    void sbtFiltroClick();
+
+protected:
+    void dtsPadraoStateChange() override;
+    void pgcPadraoChange() override;
+    void habilitaComandos() override;
+    void FormClose() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormActivate();
+    std::unique_ptr<Ui::TfrmEncomenda> ui_;
+    QWidget* formHolder_;
+    std::unique_ptr<EncomendaContext> context_;
+    std::unique_ptr<EncomendaFrame> frame_;
+    std::unique_ptr<ScreenState> screenState_;
+    std::unique_ptr<OrderLoading> orderLoading_;
+    std::unique_ptr<BranchPanel> branchPanel_;
+};
+
+}  // namespace ore00200

@@ -1,0 +1,13 @@
+#pragma once
+// The two modes of the client area: a registered client (rbtJaCad, number typed in dbeCliente)
+// or a new client known only by name (rbtNovoClie, dbeNovoClie). Switching by code lowers
+// boTesta while the radio buttons change, so that only a user's click counts as an edit.
+
+namespace ore00200 {
+
+struct EncomendaContext;
+
+/// Registered mode when `registered`, else new-client mode.
+void ClienteJaCad(EncomendaContext& context, bool registered);
+
+}  // namespace ore00200

@@ -1,0 +1,25 @@
+#pragma once
+// Item totals: each row's total in the grid and the order's total in nedTotLiq, and the narrowing
+// of the item record set and its companions to the current order.
+
+namespace data {
+class RecordSet;
+}
+
+namespace ore00200 {
+
+struct EncomendaContext;
+
+/// The calculated VRTOTALITEM of the item grid: round(round(unit) x quantity - discount + surcharge).
+void cdsItemOrcaEvenCalcFields(data::RecordSet& items);
+/// The total a row adds to the order: round(unit) x quantity - round(discount) + round(surcharge),
+/// rounded only when summed.
+void cdsItemOrcaAuxCalcFields(data::RecordSet& items);
+
+/// Recomputes nedTotLiq from the rows of the current order (branch, number and sequence).
+void Vd_TotalItens(EncomendaContext& context);
+
+/// Narrows the items, internal and external observations and item totals to the current order.
+void FiltraItens(EncomendaContext& context);
+
+}  // namespace ore00200

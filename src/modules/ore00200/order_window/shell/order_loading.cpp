@@ -1,0 +1,214 @@
+#include "order_loading.h"
+
+#include "order_window/cli_ore00200.h"
+#include "order_window/encomenda_codes.h"
+#include "order_window/encomenda_context.h"
+#include "order_window/header/client_mode.h"
+#include "order_window/header/delivery_hour.h"
+#include "order_window/items/item_presentation.h"
+#include "order_window/items/item_totals.h"
+#include "order_window/payment/payment_display.h"
+#include "order_window/shell/screen_state.h"
+
+#include "ui_cli_ore00200.h"
+
+#include "data/number_format.h"
+#include "data/text_util.h"
+#include "host/consiste.h"
+#include "host/controls/busyindicator.h"
+#include "host/controls/edit_mask.h"
+#include "host/forms/pagecontrol.h"
+#include "host/host_services.h"
+#include "host/messages.h"
+
+#include <array>
+
+namespace ore00200 {
+
+namespace {
+
+QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+std::string trimmed(const data::Field& field) {
+    return std::string(data::text_util::withoutTrailingBlanks(field.asString()));
+}
+
+/// The six packets of a load, checked before any record set takes one: a malformed answer
+/// leaves every record set as it was.
+std::array<rpc::PacketPtr, 6> packetsOf(const EncomendaContext& context, const rpc::Variant& payload) {
+    const rpc::Array& elements = payload.asArray();
+    if (elements.size() < 6) context.falha(nullptr, "RESP_INCOMPLETA");
+    std::array<rpc::PacketPtr, 6> packets;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        elements[i].asPacket();  // raises for an element that is no packet
+        packets[i] = elements[i].packet();
+    }
+    return packets;
+}
+
+void narrow(data::RecordSet& rows, const std::string& filter) {
+    rows.setFiltered(false);
+    rows.setFilter(filter);
+    rows.setFiltered(true);
+}
+
+}  // namespace
+
+OrderLoading::OrderLoading(EncomendaContext& context, ScreenState& screenState)
+    : ctx_(context), screenState_(screenState) {
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    header.afterScroll = [this](data::RecordSet&) { cdsOrcaEventoAfterScroll(); };
+    header.onCalcFields = [this](data::RecordSet&) { cdsOrcaEventoCalcFields(); };
+
+    // cdsOrcaEventoNRINSJURCLIEGetText: the registration number under the mask of its kind.
+    header.field("NRINSJURCLIE").onGetText = [](const data::Field& field, bool) {
+        const QString kind = qtext(field.recordSet().field("IDTPIJURCLIE").asString()).trimmed();
+        return host::FormatMaskText(host::PictPess(kind), qtext(field.asString())).toStdString();
+    };
+    // cdsOrcaEventoIDSITUORCEVEGetText: the status's text in the catalogue.
+    header.field("IDSITUORCEVE").onGetText = [this](const data::Field& field, bool) {
+        return ctx_.msgPadrao().Msg(qtext(trimmed(field))).toStdString();
+    };
+    // cdsOrcaEventoIDENDENTOREVGetText: the delivery type as the combo box names it.
+    header.field("IDENDENTOREV").onGetText = [this](const data::Field& field, bool) {
+        const std::string code = trimmed(field);
+        if (code.empty()) return std::string();
+        const int position = codes::tipoEntregaPosicao(code);
+        return position < 0 ? std::string() : ctx_.ui.cbbTpEntrega->itemText(position).toStdString();
+    };
+    // cdsOrcaEventoIDTPFORMPGTOREVGetText: an empty kind shows as "E".
+    header.field("IDTPFORMPGTOREV").onGetText = [](const data::Field& field, bool) {
+        const std::string code = trimmed(field);
+        return code.empty() ? std::string(codes::SemFormaPgto) : code;
+    };
+    // cdsErroCDERROGetText: the error key's text when the catalogue has one, else the key.
+    ctx_.cdsErro.field("CDERRO").onGetText = [this](const data::Field& field, bool) {
+        const QString text = ctx_.msgPadrao().Msg(qtext(trimmed(field)));
+        return text.isEmpty() ? field.asString() : text.toStdString();
+    };
+    ctx_.cdsItemOrcaEven.onCalcFields = [](data::RecordSet& items) { cdsItemOrcaEvenCalcFields(items); };
+    ctx_.cdsItemOrcaAux.onCalcFields = [](data::RecordSet& items) { cdsItemOrcaAuxCalcFields(items); };
+    attachPresentationTexts(ctx_);
+}
+
+OrderLoading::~OrderLoading() {
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    header.afterScroll = nullptr;
+    header.onCalcFields = nullptr;
+    for (const char* field : {"NRINSJURCLIE", "IDSITUORCEVE", "IDENDENTOREV", "IDTPFORMPGTOREV"})
+        header.field(field).onGetText = nullptr;
+    ctx_.cdsErro.field("CDERRO").onGetText = nullptr;
+    ctx_.cdsItemOrcaEven.onCalcFields = nullptr;
+    ctx_.cdsItemOrcaAux.onCalcFields = nullptr;
+    detachPresentationTexts(ctx_);
+}
+
+void OrderLoading::cdsOrcaEventoCalcFields() {
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    const std::string situacao = trimmed(header.field("IDSITCLIOREV"));
+    const std::string cliente = situacao != codes::ClienteCadastrado ? header.field("NMCLIEORCEVE").asString()
+                                                                     : header.field("NMFANTCLIE").asString();
+    header.field("NMCLIENTE").setValue(cliente);
+    const std::string number = header.field("NRORCAEVENTO").asString();
+    const std::string sequence = trimmed(header.field("NRSEQORCAEVE"));
+    const std::string label = sequence == codes::SeqPrincipal || sequence == codes::SeqFilhaNova
+                                  ? number
+                                  : number + "/" + sequence;
+    header.field("DSORCAEVEN").setValue(label + " - " + cliente);
+}
+
+void OrderLoading::sbtVerificarClick() {
+    TFiltro& filtro = ctx_.Filtro;
+    ModuleState& state = ctx_.state;
+    state.stCdVend = listaEnviada(filtro.Vendedor);
+    state.stCdClie = listaEnviada(filtro.Cliente);
+    state.stCdProd = listaEnviada(filtro.Produto);
+
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    QString number, branch, sequence;
+    if (header.active() && !header.isEmpty()) {
+        number = qtext(header.field("NRORCAEVENTO").asString());
+        branch = qtext(header.field("CDFILIAL").asString());
+        sequence = qtext(header.field("NRSEQORCAEVE").asString());
+    }
+
+    {
+        host::BusyGuard busy(ctx_.services.mainWindow(), 6);
+        const rpc::Variant payload = ctx_.rdmEncomenda.GetEncomenda(
+            ctx_.cdFilial(), filtro.NrEncomenda.De, filtro.NrEncomenda.Ate, filtro.DtEntregaDe, filtro.DtEntregaAte,
+            state.stCdVend, state.stCdClie, state.stCdProd, filtro.Situacao, filtro.NovoCliente);
+        const auto packets = packetsOf(ctx_, payload);
+        state.arResult = payload;
+        ctx_.cdsOrcaEvento.setData(*packets[0]);
+        ctx_.cdsItemOrcaEven.setData(*packets[1]);
+        ctx_.cdsObsExtOrcaEv.setData(*packets[2]);
+        ctx_.cdsTotalItem.setData(*packets[3]);
+        ctx_.cdsParamOrcaEve.setData(*packets[4]);
+        ctx_.cdsObsInt.setData(*packets[5]);
+    }
+    state.stNrOrcaFilho.clear();
+    screenState_.Habilita();
+
+    if (!number.isEmpty()) {
+        header.locate(codes::ChaveLocate,
+                      {data::Value(branch.toStdString()), data::Value(number.toStdString()),
+                       data::Value(sequence.toStdString())},
+                      data::LocateOptions{true, false});
+    }
+}
+
+void OrderLoading::showCurrentOrder() {
+    auto& ui = ctx_.ui;
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    const bool hasOrder = header.active() && !header.isEmpty();
+    ui.medNrOrcamento->setValueText(hasOrder ? qtext(header.field("NRORCAEVENTO").asString()) : QString());
+    if (!hasOrder) {
+        ui.edtNrSeq->clear();
+        ui.depEntrega->SetDate(std::nullopt);
+        ui.medHrEntrega->setValueText(QString());
+        return;
+    }
+    QWidget* page = ctx_.window.pgcPadrao()->activePage();
+    const std::string filter = codes::filtroEncomenda(trimmed(header.field("NRORCAEVENTO")),
+                                                      trimmed(header.field("NRSEQORCAEVE")));
+    if (page == ui.tshItens) {
+        narrow(ctx_.cdsItemOrcaEven, filter);
+        narrow(ctx_.cdsTotalItem, filter);
+        Vd_TotalItens(ctx_);
+    }
+    if (page == ui.tshFormPag) MostraFormaPgto(ctx_, RecargaPrazos::Sempre);
+    if (page == ui.tshObservacao) {
+        QWidget* subPage = ui.pgcObservacoes->activePage();
+        if (subPage == ui.tshObsExt) narrow(ctx_.cdsObsExtOrcaEv, filter);
+        if (subPage == ui.tshObsInt) narrow(ctx_.cdsObsInt, filter);
+    }
+    ui.edtNrSeq->setText(qtext(header.field("NRSEQORCAEVE").asString()));
+    const auto entrega = header.field("DTHRENTROREV").asDateTime();
+    ui.depEntrega->SetDate(entrega ? std::optional<data::Date>(entrega->date()) : std::nullopt);
+    const QString hora = entrega ? QString::asprintf("%02d%02d", entrega->hour(), entrega->minute()) : QString();
+    ui.medHrEntrega->setValueText(hora);
+    ui.medHrEntrega->setValueText(Ajusta_Hora(ctx_, ui.medHrEntrega->Text(), ui.medHrEntrega));
+    if (!ui.dbeCliente->Text().isEmpty()) ui.dbeNmCliente->setValueText(qtext(header.field("NMFANTCLIE").asString()));
+    const int tipoEntrega = codes::tipoEntregaPosicao(trimmed(header.field("IDENDENTOREV")));
+    if (tipoEntrega >= 0) ui.cbbTpEntrega->setCurrentIndex(tipoEntrega);
+    const std::string situacao = trimmed(header.field("IDSITCLIOREV"));
+    if (situacao == codes::ClienteCadastrado) ClienteJaCad(ctx_, true);
+    if (situacao == codes::ClienteNovo) ClienteJaCad(ctx_, false);
+}
+
+void OrderLoading::cdsOrcaEventoAfterScroll() {
+    if (!ctx_.cdsOrcaEvento.editing()) {
+        ctx_.depEntregaChange.attached = false;
+        try {
+            showCurrentOrder();
+        } catch (...) {
+            ctx_.depEntregaChange.attached = true;
+            throw;
+        }
+        ctx_.depEntregaChange.attached = true;
+    }
+    AjustaFormPgto(ctx_);
+    screenState_.Habilita();
+}
+
+}  // namespace ore00200

@@ -1,0 +1,34 @@
+#pragma once
+// Loading and browsing orders: the Refresh command brings every order of the branch that matches
+// the filter, with their items, observations, totals and the screen's parameters, in one call;
+// moving to another order needs no call but the payment terms of kind "V". The after-scroll
+// handling fills the form's unbound controls and narrows the detail rows of the page in front;
+// the header's calculated fields and display texts are set here too.
+
+namespace ore00200 {
+
+struct EncomendaContext;
+class ScreenState;
+
+class OrderLoading {
+public:
+    OrderLoading(EncomendaContext& context, ScreenState& screenState);
+    /// Takes its handlers off the record sets.
+    ~OrderLoading();
+    OrderLoading(const OrderLoading&) = delete;
+    OrderLoading& operator=(const OrderLoading&) = delete;
+
+    /// The Refresh command: GetEncomenda with the branch and the filter, the six packets into
+    /// their record sets, the previous order current again when it is still listed.
+    void sbtVerificarClick();
+    /// The header's after-scroll handling; the page change runs it too.
+    void cdsOrcaEventoAfterScroll();
+
+private:
+    void cdsOrcaEventoCalcFields();
+    void showCurrentOrder();
+    EncomendaContext& ctx_;
+    ScreenState& screenState_;
+};
+
+}  // namespace ore00200

@@ -1,0 +1,75 @@
+#include "server/application_server.h"
+
+#include "server/suite_methods.h"
+
+#include <QDateTime>
+
+#include <cstdio>
+
+namespace server {
+namespace {
+
+void logToStandardError(rpc::LogLevel level, const std::string& text) {
+    const char* tag = level == rpc::LogLevel::Error ? "ERRO" : level == rpc::LogLevel::Warning ? "AVISO" : "INFO";
+    const std::string now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    std::fprintf(stderr, "%s %s %s\n", now.c_str(), tag, text.c_str());
+}
+
+}  // namespace
+
+ApplicationServer::ApplicationServer(Options options) : options_(std::move(options)) {
+    if (!options_.log) options_.log = logToStandardError;
+    store_ = std::make_unique<Store>(options_.database);
+    store_->migrate();
+    sessions_ = std::make_unique<SessionManager>(*store_);
+    registry_ = MethodRegistry::withAllFamilies();
+    registerSuiteMethods(registry_, *sessions_);
+    rpc_ = std::make_unique<rpc::RpcServer>(options_.rpc);
+    install();
+}
+
+ApplicationServer::~ApplicationServer() {
+    stop();
+    rpc_.reset();
+}
+
+void ApplicationServer::install() {
+    rpc_->setLogSink(options_.log);
+    rpc_->setHealthCheck([this] { return store_->ping(); });
+    rpc_->setAuthenticator([this](const std::string& token) -> std::any {
+        auto session = sessions_->find(token);
+        if (!session) return {};
+        return *session;
+    });
+    rpc_->handle("suite", "Login", [this](const rpc::CallContext& context, const rpc::Array& args) {
+        return suiteLogin(*sessions_, *store_, context, args);
+    });
+    rpc_->exemptFromSession("suite", "Login");
+    for (const auto& entry : registry_.entries()) {
+        const MethodHandler handler = entry.handler;
+        rpc_->handle(entry.object, entry.method, [this, handler](const rpc::CallContext& context, const rpc::Array& args) {
+            const Session& session = std::any_cast<const Session&>(context.session);
+            const Call call{context, *store_, session};
+            return handler(call, args);
+        });
+    }
+}
+
+int ApplicationServer::start(const std::string& host, int port) {
+    const int bound = rpc_->start(host, port);
+    options_.log(rpc::LogLevel::Info, "servindo em " + host + ":" + std::to_string(bound) + " sobre " + options_.database.redacted());
+    return bound;
+}
+
+bool ApplicationServer::listen(const std::string& host, int port) {
+    options_.log(rpc::LogLevel::Info, "servindo em " + host + ":" + std::to_string(port) + " sobre " + options_.database.redacted());
+    return rpc_->listen(host, port);
+}
+
+void ApplicationServer::stop() {
+    if (rpc_) rpc_->stop();
+}
+
+int ApplicationServer::port() const { return rpc_->port(); }
+
+}  // namespace server

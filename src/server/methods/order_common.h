@@ -1,0 +1,56 @@
+#pragma once
+// What the order methods share: the server objects' names, the order key, the answers' fixed
+// texts and the normalisation of codes as the screen stores them.
+
+#include "data/value.h"
+#include "rpc/arg_reader.h"
+#include "server/store.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace server::methods {
+
+inline constexpr std::string_view orderObject = "ORE00200.rdmEncomenda";
+inline constexpr std::string_view partyQuoteObject = "ore00100.rdmorcafesta";
+inline constexpr std::string_view newClientObject = "ORE00105.rdmNovoCliente";
+
+namespace texts {
+inline constexpr std::string_view conflict = "Registro alterado por outro usuário.";
+inline constexpr std::string_view notPending = "Encomenda não está pendente.";
+inline constexpr std::string_view orderNotFound = "Encomenda não cadastrada.";
+inline constexpr std::string_view branchNotFound = "Filial não cadastrada.";
+}  // namespace texts
+
+/// Branch, number and sequence of one order, as stored (no padding blanks).
+struct OrderKey {
+    std::string branch;
+    std::string number;
+    std::string sequence;
+
+    bool operator==(const OrderKey&) const = default;
+    auto operator<=>(const OrderKey&) const = default;
+    /// Binds :P_CDFILIAL, :P_NRORCAEVENTO and :P_NRSEQORCAEVE.
+    SqlParams params() const;
+};
+
+/// The text without the blanks a fixed-length field pads it with.
+std::string_view withoutPadding(std::string_view text);
+/// A code right-aligned with zeros to `width` (the screen's Ajusta); an empty text stays empty.
+std::string padCode(std::string_view code, std::size_t width);
+/// A code argument as stored: the padding of a fixed-length field dropped.
+std::string codeArgument(const rpc::ArgReader& in, std::size_t index);
+/// A date argument that may also arrive as a date-time (its day is taken); null: no date.
+std::optional<data::Date> dayArgument(const rpc::ArgReader& in, std::size_t index);
+/// True when the text holds digits only (and at least one).
+bool isDigits(std::string_view text);
+
+/// LEFT JOIN of ITEMPREBASE as "IT": the value of the product in :P_CDPRECOBASE from the latest
+/// validity start not after :P_DTVALIDADE.
+std::string validBasePriceJoin(std::string_view productColumn);
+
+/// Stored status of an order, or an empty text when the order does not exist.
+std::string orderStatus(Store& store, const OrderKey& key);
+
+}  // namespace server::methods

@@ -1,0 +1,315 @@
+// Saving orders: SetEncomenda (the seven record sets of one confirmation or deletion),
+// SetObservacoes (observations deleted on their own) and GetPrxEncomenda (the next number).
+//
+// A call is one transaction. Header inserts and changes go first, so that the dependent rows
+// find their order; header deletions go last, after the dependent rows the call deletes itself
+// (the database takes the remaining ones with the header).
+
+#include "rpc/arg_reader.h"
+#include "rpc/errors.h"
+#include "server/method_registry.h"
+#include "server/methods/order_common.h"
+#include "server/methods/order_numbering.h"
+#include "server/methods/order_tables.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace server::methods {
+namespace {
+
+struct Change {
+    data::ChangeOp op;
+    DeltaValues old;
+    DeltaValues row;
+};
+
+/// One record set's delta, its rows unpacked and the positions of the order key in them.
+struct ChangeSet {
+    const TableSpec* spec = nullptr;
+    rpc::DeltaPtr delta;
+    std::vector<Change> changes;
+    int branch = -1, number = -1, sequence = -1;
+
+    ChangeSet(const TableSpec& table, rpc::DeltaPtr changesOfRecordSet) : spec(&table), delta(std::move(changesOfRecordSet))
+    {
+        const auto& layout = *delta->layout;
+        branch = layout.indexOf("CDFILIAL");
+        number = layout.indexOf("NRORCAEVENTO");
+        sequence = layout.indexOf("NRSEQORCAEVE");
+        if (branch < 0 || number < 0 || sequence < 0)
+            throw rpc::ArgumentError("alterações de " + std::string(table.table) + " sem a chave da encomenda");
+        for (const auto& change : delta->changes) {
+            Change unpacked{change.op, {}, {}};
+            if (change.op != data::ChangeOp::Insert)
+                unpacked.old = change.old.values(layout);
+            if (change.op != data::ChangeOp::Delete)
+                unpacked.row = change.row.values(layout);
+            changes.push_back(std::move(unpacked));
+        }
+    }
+
+    static std::string text(const DeltaValues& values, int field)
+    {
+        const auto index = static_cast<std::size_t>(field);
+        return index < values.size() ? std::string(withoutPadding(values[index].toString())) : std::string();
+    }
+    static void set(DeltaValues& values, int field, std::string_view text)
+    {
+        const auto index = static_cast<std::size_t>(field);
+        if (index < values.size())
+            values[index] = data::Value(text);
+    }
+    OrderKey key(const DeltaValues& values) const
+    {
+        return {text(values, branch), text(values, number), text(values, sequence)};
+    }
+    void apply(Store& store, bool deletions) const
+    {
+        DeltaWriter writer(store, *spec, *delta->layout);
+        for (const auto& change : changes) {
+            const bool deletion = change.op == data::ChangeOp::Delete;
+            if (deletion != deletions)
+                continue;
+            switch (change.op) {
+            case data::ChangeOp::Insert: writer.insert(change.row); break;
+            case data::ChangeOp::Modify: writer.modify(change.old, change.row); break;
+            case data::ChangeOp::Delete: writer.remove(change.old); break;
+            }
+        }
+    }
+};
+
+class OrderSave {
+public:
+    OrderSave(const Call& call, rpc::DeltaPtr header, std::vector<ChangeSet> dependents)
+        : call_(call), dependents_(std::move(dependents))
+    {
+        if (header)
+            header_.emplace(tables::orcaEvento(), std::move(header));
+    }
+
+    rpc::Variant run()
+    {
+        if (header_)
+            prepareHeader();
+        for (auto& set : dependents_)
+            stampDependents(set);
+        checkOrdersTouched();
+        if (header_)
+            header_->apply(call_.store, false);
+        for (const auto& set : dependents_)
+            set.apply(call_.store, false);
+        for (const auto& set : dependents_)
+            set.apply(call_.store, true);
+        if (header_)
+            header_->apply(call_.store, true);
+        return rpc::Array{rpc::Variant(answer_.number), rpc::Variant(answer_.sequence)};
+    }
+
+private:
+    const Call& call_;
+    std::optional<ChangeSet> header_;
+    std::vector<ChangeSet> dependents_;
+    std::map<OrderKey, std::string> childSequences_;  ///< (branch, number, "*") -> sequence given
+    std::map<std::string, std::string> newParentNumbers_;  ///< branch -> number of its new parent order
+    std::set<OrderKey> insertedHeaders_, deletedHeaders_;
+    OrderKey answer_;
+
+    void prepareHeader()
+    {
+        ChangeSet& set = *header_;
+        const int status = set.delta->layout->indexOf("IDSITUORCEVE");
+        const int inclusionOperator = set.delta->layout->indexOf("CDOPEINCOREV");
+        const int lastOperator = set.delta->layout->indexOf("CDOPEJUSTORC");
+        const int changeCode = set.delta->layout->indexOf("CDALTEORCEVE");
+        bool answered = false;
+        for (auto& change : set.changes) {
+            if (change.op == data::ChangeOp::Insert)
+                numberNewHeader(set, change.row, changeCode);
+            if (change.op != data::ChangeOp::Delete) {
+                // This screen writes pending orders only; statuses beyond "1" come from closing.
+                if (status < 0 || ChangeSet::text(change.row, status) != "1")
+                    throw rpc::BusinessError(std::string(texts::notPending));
+                if (change.op == data::ChangeOp::Modify && set.key(change.old) != set.key(change.row))
+                    throw rpc::ArgumentError("alterações de ORCAEVENTO: a chave da encomenda não pode mudar");
+                ChangeSet::set(change.row, lastOperator, call_.operatorCode());
+                if (change.op == data::ChangeOp::Insert)
+                    ChangeSet::set(change.row, inclusionOperator, call_.operatorCode());
+            }
+            const OrderKey key = set.key(change.op == data::ChangeOp::Delete ? change.old : change.row);
+            if (change.op == data::ChangeOp::Insert)
+                insertedHeaders_.insert(key);
+            if (change.op == data::ChangeOp::Delete)
+                deletedHeaders_.insert(key);
+            if (!answered) {
+                answer_ = key;
+                answered = true;
+            }
+        }
+    }
+
+    void numberNewHeader(ChangeSet& set, DeltaValues& row, int changeCode)
+    {
+        const std::string branch = ChangeSet::text(row, set.branch);
+        std::string number = ChangeSet::text(row, set.number);
+        const std::string sequence = ChangeSet::text(row, set.sequence);
+        if (branch.empty() || sequence.empty())
+            throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova sem filial ou sequência");
+        if (call_.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL",
+                               {{"P_CDFILIAL", data::Value(branch)}}) == std::nullopt)
+            throw rpc::BusinessError(std::string(texts::branchNotFound));
+        if (sequence == "*") {
+            if (!isDigits(number))
+                throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda filha sem o número da principal");
+            number = padCode(number, 10);
+            const std::string child = nextChildSequence(call_.store, branch, number);
+            childSequences_[{branch, number, "*"}] = child;
+            ChangeSet::set(row, set.number, number);
+            ChangeSet::set(row, set.sequence, child);
+            return;
+        }
+        if (number.empty()) {
+            number = nextOrderNumber(call_.store, branch);
+            if (ChangeSet::text(row, changeCode).empty())
+                ChangeSet::set(row, changeCode, number);
+        } else if (!isDigits(number)) {
+            throw rpc::ArgumentError("alterações de ORCAEVENTO: número de encomenda inválido");
+        }
+        number = padCode(number, 10);
+        ChangeSet::set(row, set.number, number);
+        if (sequence == "00") {
+            if (newParentNumbers_.count(branch))
+                throw rpc::ArgumentError("alterações de ORCAEVENTO: mais de uma encomenda nova na mesma filial");
+            newParentNumbers_[branch] = number;
+        }
+    }
+
+    /// Rows of a new parent order still without number get the header's; rows of a new child
+    /// order carrying "*" get the sequence the server gave it.
+    void stampDependents(ChangeSet& set)
+    {
+        for (auto& change : set.changes) {
+            if (change.op == data::ChangeOp::Delete)
+                continue;
+            DeltaValues& row = change.row;
+            const std::string branch = ChangeSet::text(row, set.branch);
+            const std::string sequence = ChangeSet::text(row, set.sequence);
+            if (ChangeSet::text(row, set.number).empty()) {
+                const auto parent = newParentNumbers_.find(branch);
+                if (parent != newParentNumbers_.end() && (sequence.empty() || sequence == "00"))
+                    ChangeSet::set(row, set.number, parent->second);
+            }
+            if (sequence == "*") {
+                const std::string number = padCode(ChangeSet::text(row, set.number), 10);
+                const auto child = childSequences_.find({branch, number, "*"});
+                if (child == childSequences_.end())
+                    throw rpc::ArgumentError("alterações de " + std::string(set.spec->table) +
+                                             ": sequência \"*\" sem encomenda filha nova");
+                ChangeSet::set(row, set.number, number);
+                ChangeSet::set(row, set.sequence, child->second);
+            }
+        }
+    }
+
+    /// Every order the call changes must exist and be pending; a new header is checked by its
+    /// own insert.
+    void checkOrdersTouched()
+    {
+        std::set<OrderKey> touched;
+        if (header_)
+            for (const auto& change : header_->changes)
+                if (change.op != data::ChangeOp::Insert)
+                    touched.insert(header_->key(change.old));
+        for (const auto& set : dependents_)
+            for (const auto& change : set.changes) {
+                if (change.op != data::ChangeOp::Insert)
+                    touched.insert(set.key(change.old));
+                if (change.op != data::ChangeOp::Delete)
+                    touched.insert(set.key(change.row));
+            }
+        for (const auto& key : touched) {
+            if (insertedHeaders_.count(key))
+                continue;
+            const std::string status = orderStatus(call_.store, key);
+            if (status.empty())
+                throw rpc::BusinessError(std::string(texts::conflict));
+            if (status != "1")
+                throw rpc::BusinessError(std::string(texts::notPending));
+        }
+    }
+};
+
+rpc::Variant setEncomenda(const Call& call, const rpc::Array& args)
+{
+    rpc::ArgReader in("SetEncomenda", args);
+    in.expectCount(8);
+    const std::string& operation = in.text(3);
+    if (operation != "ALTERA" && operation != "DELETE")
+        throw rpc::ArgumentError("argumento 4 de SetEncomenda: esperado \"ALTERA\" ou \"DELETE\"");
+    auto header = in.delta(0);
+    std::vector<ChangeSet> dependents;
+    const std::pair<std::size_t, const TableSpec*> order[] = {
+        {1, &tables::itemOrcaEven()}, {2, &tables::obsExtOrcaEv()}, {5, &tables::obsIntOrcaEv()},
+        {4, &tables::endeNovoClie()}, {6, &tables::inteclieOrev()}, {7, &tables::prazoPgtoRev()}};
+    for (const auto& [index, spec] : order)
+        if (auto delta = in.delta(index))
+            dependents.emplace_back(*spec, std::move(delta));
+
+    Transaction transaction(call.store);
+    OrderSave save(call, std::move(header), std::move(dependents));
+    rpc::Variant answer = save.run();
+    transaction.commit();
+    return answer;
+}
+
+rpc::Variant setObservacoes(const Call& call, const rpc::Array& args)
+{
+    rpc::ArgReader in("SetObservacoes", args);
+    in.expectCount(2);
+    std::vector<ChangeSet> sets;
+    if (auto internal = in.delta(0))
+        sets.emplace_back(tables::obsIntOrcaEv(), std::move(internal));
+    if (auto external = in.delta(1))
+        sets.emplace_back(tables::obsExtOrcaEv(), std::move(external));
+
+    Transaction transaction(call.store);
+    std::set<OrderKey> checked;
+    for (const auto& set : sets)
+        for (const auto& change : set.changes) {
+            const OrderKey key = set.key(change.op == data::ChangeOp::Delete ? change.old : change.row);
+            if (checked.insert(key).second && orderStatus(call.store, key).empty())
+                throw rpc::BusinessError(std::string(texts::conflict));
+        }
+    for (const auto& set : sets)
+        set.apply(call.store, false);
+    for (const auto& set : sets)
+        set.apply(call.store, true);
+    transaction.commit();
+    return rpc::Array{};
+}
+
+rpc::Variant getPrxEncomenda(const Call& call, const rpc::Array& args)
+{
+    rpc::ArgReader in("GetPrxEncomenda", args);
+    in.expectCount(2);
+    const std::string& branch = in.text(0);
+    in.text(1);  // the seller takes no part in the numbering
+    Transaction transaction(call.store);
+    if (call.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL", {{"P_CDFILIAL", data::Value(branch)}}) ==
+        std::nullopt)
+        throw rpc::BusinessError(std::string(texts::branchNotFound));
+    std::string number = nextOrderNumber(call.store, branch);
+    transaction.commit();
+    return rpc::Variant(std::move(number));
+}
+
+const HandlerFamily family([](MethodRegistry& registry) {
+    registry.add(std::string(orderObject), "SetEncomenda", setEncomenda);
+    registry.add(std::string(orderObject), "SetObservacoes", setObservacoes);
+    registry.add(std::string(orderObject), "GetPrxEncomenda", getPrxEncomenda);
+});
+
+}  // namespace
+}  // namespace server::methods

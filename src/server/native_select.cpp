@@ -1,0 +1,314 @@
+#include "server/native_select.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+namespace server::native {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+/// Dates and date-times as the engines write them: "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS[.fff]"
+/// (or with a "T").
+void addDateText(data::RowBuilder& builder, std::string_view text, data::FieldType type) {
+    if (type == data::FieldType::Date || text.size() == 10) {
+        const auto date = data::Date::parseIso(text.substr(0, 10));
+        if (!date) return builder.addNull();
+        return type == data::FieldType::Date ? builder.addDate(*date) : builder.addDateTime(*data::DateTime::fromParts(*date, 0, 0));
+    }
+    const auto moment = data::DateTime::parseIso(text.substr(0, 19));
+    if (!moment) return builder.addNull();
+    builder.addDateTime(*moment);
+}
+
+void addTextCell(data::RowBuilder& builder, std::string_view text, data::FieldType type) {
+    switch (type) {
+    case data::FieldType::Text:
+    case data::FieldType::FixedText:
+    case data::FieldType::Memo: return builder.addText(text);
+    case data::FieldType::Float: {
+        double number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc()) return builder.addNull();
+        (void)end;
+        return builder.addReal(number);
+    }
+    case data::FieldType::Integer: {
+        std::int64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc()) {
+            double real = 0;
+            if (std::from_chars(text.data(), text.data() + text.size(), real).ec != std::errc()) return builder.addNull();
+            return builder.addReal(real);
+        }
+        (void)end;
+        return builder.addInteger(number);
+    }
+    case data::FieldType::Date:
+    case data::FieldType::DateTime: return addDateText(builder, text, type);
+    }
+    builder.addNull();
+}
+
+std::string sqlToBind(const data::Value& value) {
+    switch (value.kind()) {
+    case data::ValueKind::DateTime: {
+        std::string text = value.dateTime().toIso();
+        if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
+        return text;
+    }
+    case data::ValueKind::Float: {
+        char buffer[64];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value.real());
+        (void)error;
+        return std::string(buffer, end);
+    }
+    default: return value.toString();
+    }
+}
+
+const data::Value* paramNamed(const SqlParams& params, std::string_view name) {
+    for (const auto& [key, value] : params)
+        if (sameName(key, name)) return &value;
+    return nullptr;
+}
+
+// ---- SQLite -------------------------------------------------------------------------------
+
+sqlite3* sqliteHandle(QSqlDatabase& database) {
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet) {
+    sqlite3* db = sqliteHandle(state.database);
+    if (!db) return false;
+    NativeStatement& cached = state.native[std::string(sql)];
+    if (!cached.sqlite) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            state.native.erase(std::string(sql));
+            throw StoreError(std::string("Falha ao preparar: ") + sqlite3_errmsg(db) + " [" + std::string(sql) + "]");
+        }
+        cached.sqlite = statement;
+    }
+    auto* statement = static_cast<sqlite3_stmt*>(cached.sqlite);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    // Reset the statement whatever happens below, so it never holds a read lock.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> resetter(statement, sqlite3_reset);
+    for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
+        const char* placeholder = sqlite3_bind_parameter_name(statement, index);
+        if (!placeholder) throw StoreError("Parâmetro sem nome em [" + std::string(sql) + "]");
+        const data::Value* value = paramNamed(params, placeholder + 1);
+        int rc = SQLITE_OK;
+        if (!value || value->isNull()) rc = sqlite3_bind_null(statement, index);
+        else if (value->kind() == data::ValueKind::Integer) rc = sqlite3_bind_int64(statement, index, value->integer());
+        else if (value->kind() == data::ValueKind::Float) rc = sqlite3_bind_double(statement, index, value->real());
+        else {
+            const std::string text = sqlToBind(*value);
+            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) throw StoreError(std::string("Falha ao ligar parâmetro: ") + sqlite3_errmsg(db));
+    }
+    const data::RowLayout& layout = *packet.layout;
+    std::vector<int> columns(layout.size(), -1);
+    const int columnCount = sqlite3_column_count(statement);
+    for (std::size_t field = 0; field < layout.size(); ++field)
+        for (int column = 0; column < columnCount; ++column)
+            if (sameName(sqlite3_column_name(statement, column), layout.field(field).name)) {
+                columns[field] = column;
+                break;
+            }
+    data::RowBuilder builder(layout);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (std::size_t field = 0; field < columns.size(); ++field) {
+            const int column = columns[field];
+            if (column < 0 || sqlite3_column_type(statement, column) == SQLITE_NULL) {
+                builder.addNull();
+                continue;
+            }
+            const data::FieldType type = layout.field(field).type;
+            const int stored = sqlite3_column_type(statement, column);
+            if (type == data::FieldType::Float && stored != SQLITE_TEXT) builder.addReal(sqlite3_column_double(statement, column));
+            else if (type == data::FieldType::Integer && stored == SQLITE_INTEGER) builder.addInteger(sqlite3_column_int64(statement, column));
+            else {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                const int bytes = sqlite3_column_bytes(statement, column);
+                addTextCell(builder, std::string_view(text, static_cast<std::size_t>(bytes)), type);
+            }
+        }
+        packet.rows.push_back(builder.finish());
+    }
+    if (rc != SQLITE_DONE) throw StoreError(std::string("Falha ao ler: ") + sqlite3_errmsg(db) + " [" + std::string(sql) + "]");
+    return true;
+}
+
+// ---- PostgreSQL ---------------------------------------------------------------------------
+
+PGconn* postgresHandle(QSqlDatabase& database) {
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)) return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+/// ":NAME" placeholders as "$n" (one number per name), skipping quoted text and "::" casts.
+std::string positional(std::string_view sql, std::vector<std::string>& names) {
+    std::string out;
+    out.reserve(sql.size());
+    bool inQuote = false;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'') inQuote = !inQuote;
+        if (!inQuote && c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+            out += "::";
+            ++i;
+            continue;
+        }
+        if (!inQuote && c == ':' && i + 1 < sql.size() &&
+            (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_')) {
+            std::size_t end = i + 1;
+            while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
+            const std::string name(sql.substr(i + 1, end - i - 1));
+            std::size_t number = 0;
+            while (number < names.size() && !sameName(names[number], name)) ++number;
+            if (number == names.size()) names.push_back(name);
+            out += '$' + std::to_string(number + 1);
+            i = end - 1;
+            continue;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string resultError(PGconn* connection, PGresult* result) {
+    std::string text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+/// Runs one command without rows; false with the error text on failure.
+bool command(PGconn* connection, const char* sql, std::string& error) {
+    PGresult* result = PQexec(connection, sql);
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!ok) error = resultError(connection, result);
+    PQclear(result);
+    return ok;
+}
+
+bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet) {
+    PGconn* connection = postgresHandle(state.database);
+    // A query of QtSql still delivering its rows owns the connection: read through QtSql then.
+    if (!connection || PQstatus(connection) != CONNECTION_OK || PQisBusy(connection)) return false;
+    const PGTransactionStatusType transaction = PQtransactionStatus(connection);
+    if (transaction != PQTRANS_IDLE && transaction != PQTRANS_INTRANS) return false;
+
+    NativeStatement& cached = state.native[std::string(sql)];
+    if (cached.postgresName.empty()) {
+        std::vector<std::string> names;
+        cached.postgresName = "DECLARE encomenda_leitura NO SCROLL CURSOR FOR " + positional(sql, names);
+        cached.parameters = std::move(names);
+    }
+    std::vector<std::string> texts(cached.parameters.size());
+    std::vector<const char*> values(cached.parameters.size(), nullptr);
+    for (std::size_t i = 0; i < cached.parameters.size(); ++i) {
+        const data::Value* value = paramNamed(params, cached.parameters[i]);
+        if (!value || value->isNull()) continue;
+        texts[i] = sqlToBind(*value);
+        values[i] = texts[i].c_str();
+    }
+
+    // Rows come through a cursor in batches: one result for the whole answer would hold every
+    // row of a large order list in memory twice, and one result per row costs more than the row.
+    std::string failure;
+    const bool ownTransaction = transaction == PQTRANS_IDLE;
+    if (ownTransaction && !command(connection, "BEGIN READ ONLY", failure))
+        throw StoreError("Falha ao ler: " + failure);
+    PGresult* declared = PQexecParams(connection, cached.postgresName.c_str(), static_cast<int>(values.size()), nullptr,
+                                      values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(declared) != PGRES_COMMAND_OK) failure = resultError(connection, declared);
+    PQclear(declared);
+
+    const data::RowLayout& layout = *packet.layout;
+    std::vector<int> columns;
+    data::RowBuilder builder(layout);
+    while (failure.empty()) {
+        PGresult* batch = PQexec(connection, "FETCH FORWARD 20000 FROM encomenda_leitura");
+        if (PQresultStatus(batch) != PGRES_TUPLES_OK) {
+            failure = resultError(connection, batch);
+            PQclear(batch);
+            break;
+        }
+        if (columns.empty()) {
+            columns.assign(layout.size(), -1);
+            for (std::size_t field = 0; field < layout.size(); ++field)
+                for (int column = 0; column < PQnfields(batch); ++column)
+                    if (sameName(PQfname(batch, column), layout.field(field).name)) {
+                        columns[field] = column;
+                        break;
+                    }
+        }
+        const int rows = PQntuples(batch);
+        try {
+            for (int row = 0; row < rows; ++row) {
+                for (std::size_t field = 0; field < columns.size(); ++field) {
+                    const int column = columns[field];
+                    if (column < 0 || PQgetisnull(batch, row, column)) builder.addNull();
+                    else
+                        addTextCell(builder,
+                                    std::string_view(PQgetvalue(batch, row, column),
+                                                     static_cast<std::size_t>(PQgetlength(batch, row, column))),
+                                    layout.field(field).type);
+                }
+                packet.rows.push_back(builder.finish());
+            }
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        PQclear(batch);
+        if (rows == 0) break;
+    }
+    std::string closing;
+    if (failure.empty()) command(connection, "CLOSE encomenda_leitura", closing);
+    if (ownTransaction) command(connection, failure.empty() ? "COMMIT" : "ROLLBACK", closing);
+    if (!failure.empty()) {
+        // Inside the caller's transaction the failure has aborted it: its guard rolls back.
+        throw StoreError("Falha ao ler: " + failure + " [" + std::string(sql) + "]");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet) {
+    return engine == Engine::Sqlite ? selectSqlite(state, sql, params, packet) : selectPostgres(state, sql, params, packet);
+}
+
+bool connectionLost(Engine engine, ThreadState& state) {
+    if (engine != Engine::Postgres || !state.database.isOpen()) return false;
+    PGconn* connection = postgresHandle(state.database);
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
+void release(Engine, ThreadState&, NativeStatement& statement) {
+    if (statement.sqlite) sqlite3_finalize(static_cast<sqlite3_stmt*>(statement.sqlite));
+    statement.sqlite = nullptr;
+    // A PostgreSQL prepared statement lives as long as its connection.
+}
+
+}  // namespace server::native

@@ -1,0 +1,21 @@
+#pragma once
+// The bulk read of Store::select on each engine's own client library (sqlite3, libpq) over the
+// store's connection: QtSql builds a QVariant and a QString per cell, which dominates reading a
+// large order list. Parameters are still bound, never written into the SQL. Private to the store.
+
+#include "server/store.h"
+#include "server/store_thread_state.h"
+
+namespace server::native {
+
+/// Reads the rows of a SELECT into `packet` (whose layout gives the fields). Returns false when
+/// the connection cannot be used directly right now (the caller then reads through QtSql).
+bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet);
+
+/// True when the engine's client library knows the connection is gone (a restarted server).
+bool connectionLost(Engine engine, ThreadState& state);
+
+/// Releases a native statement (before its connection closes).
+void release(Engine engine, ThreadState& state, NativeStatement& statement);
+
+}  // namespace server::native

@@ -1,0 +1,154 @@
+#include "server/session.h"
+
+#include "rpc/errors.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace server {
+namespace {
+
+constexpr const char* kLoginRefused = "Operador ou senha inválidos.";
+
+void ensureSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("libsodium não pôde ser iniciada.");
+}
+
+std::string upper(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUpper().toStdString();
+}
+
+std::string hex(const unsigned char* bytes, std::size_t size) {
+    std::string text(size * 2, '\0');
+    sodium_bin2hex(text.data(), text.size() + 1, bytes, size);
+    return text;
+}
+
+std::string tokenDigest(const std::string& token) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(token.data()), token.size());
+    return hex(digest, sizeof digest);
+}
+
+std::string nowText() { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString(); }
+
+}  // namespace
+
+std::string hashPassword(std::string_view password) {
+    ensureSodium();
+    const std::string typed = upper(password);
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, typed.data(), typed.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("Memória insuficiente para calcular o hash da senha.");
+    return hash;
+}
+
+bool passwordMatches(std::string_view typed, std::string_view storedHash) {
+    ensureSodium();
+    if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) return false;
+    const std::string hash(storedHash);
+    const std::string text = upper(typed);
+    return crypto_pwhash_str_verify(hash.c_str(), text.data(), text.size()) == 0;
+}
+
+std::string padOperatorCode(std::string_view code) {
+    if (code.empty() || code.size() >= 12) return std::string(code);
+    return std::string(12 - code.size(), '0') + std::string(code);
+}
+
+SessionManager::SessionManager(Store& store, std::chrono::minutes idleLimit) : store_(store), idleLimit_(idleLimit) {}
+
+SessionManager::LoginResult SessionManager::login(std::string_view operatorCode, std::string_view password,
+                                                  const std::string& peerAddress) {
+    const std::string code = padOperatorCode(operatorCode);
+    const std::string operatorKey = "operador:" + code;
+    const std::string peerKey = "origem:" + peerAddress;
+    if (code.empty() || code.size() > 12 || !throttle_.allowed(operatorKey) || !throttle_.allowed(peerKey))
+        throw rpc::BusinessError(kLoginRefused);
+
+    const data::DataPacket found = store_.select(
+        "SELECT O.CDOPERADOR, O.NMOPERADOR, O.CDSENHOPER, O.CDFILIAL FROM OPERADOR O"
+        " WHERE O.CDOPERADOR = :CDOPERADOR AND O.IDOPERATIVO = 'S'",
+        {{"CDOPERADOR", data::Value(code)}},
+        {data::textField("CDOPERADOR", 12), data::textField("NMOPERADOR", 40), data::textField("CDSENHOPER", 255),
+         data::textField("CDFILIAL", 4)});
+    // An unknown operator costs the same hash work as a wrong password, so timing tells nothing.
+    static const std::string decoy = hashPassword("\x01");
+    const std::string stored = found.rowCount() ? found.value(0, "CDSENHOPER").toString() : decoy;
+    const bool matches = passwordMatches(password, stored) && found.rowCount() == 1;
+    if (!matches) {
+        throttle_.failed(operatorKey);
+        throttle_.failed(peerKey);
+        throw rpc::BusinessError(kLoginRefused);
+    }
+    throttle_.succeeded(operatorKey);
+    throttle_.succeeded(peerKey);
+
+    ensureSodium();
+    unsigned char bytes[32];
+    randombytes_buf(bytes, sizeof bytes);
+    LoginResult result;
+    result.token = hex(bytes, sizeof bytes);
+    result.session = {code, found.value(0, "NMOPERADOR").toString(), found.value(0, "CDFILIAL").toString()};
+    const std::string now = nowText();
+    {
+        Transaction transaction(store_);
+        // Old sessions of every operator are swept here, the only moment sessions are written.
+        const std::string oldest = QDateTime::currentDateTime()
+                                       .addSecs(-static_cast<qint64>(idleLimit_.count()) * 60)
+                                       .toString("yyyy-MM-dd HH:mm:ss")
+                                       .toStdString();
+        store_.execCount("DELETE FROM SESSAOSERV WHERE DTHRULTACESSO < :LIMITE", {{"LIMITE", data::Value(oldest)}});
+        store_.execCount(
+            "INSERT INTO SESSAOSERV (CDTOKENHASH, CDOPERADOR, CDFILIAL, DTHRCRIACAO, DTHRULTACESSO)"
+            " VALUES (:HASH, :CDOPERADOR, :CDFILIAL, :AGORA, :AGORA)",
+            {{"HASH", data::Value(tokenDigest(result.token))}, {"CDOPERADOR", data::Value(code)},
+             {"CDFILIAL", result.session.branch.empty() ? data::Value() : data::Value(result.session.branch)},
+             {"AGORA", data::Value(now)}});
+        transaction.commit();
+    }
+    return result;
+}
+
+std::optional<Session> SessionManager::find(const std::string& token) {
+    if (token.size() != 64) return std::nullopt;
+    const std::string digest = tokenDigest(token);
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(cacheMutex_);
+        const auto cached = cache_.find(digest);
+        if (cached != cache_.end() && now - cached->second.checked < std::chrono::minutes(1)) return cached->second.session;
+    }
+    const std::string limit = QDateTime::currentDateTime()
+                                  .addSecs(-static_cast<qint64>(idleLimit_.count()) * 60)
+                                  .toString("yyyy-MM-dd HH:mm:ss")
+                                  .toStdString();
+    const data::DataPacket found = store_.select(
+        "SELECT S.CDOPERADOR, O.NMOPERADOR, O.CDFILIAL FROM SESSAOSERV S"
+        " JOIN OPERADOR O ON O.CDOPERADOR = S.CDOPERADOR"
+        " WHERE S.CDTOKENHASH = :HASH AND S.DTHRULTACESSO >= :LIMITE AND O.IDOPERATIVO = 'S'",
+        {{"HASH", data::Value(digest)}, {"LIMITE", data::Value(limit)}},
+        {data::textField("CDOPERADOR", 12), data::textField("NMOPERADOR", 40), data::textField("CDFILIAL", 4)});
+    if (found.rowCount() != 1) {
+        std::lock_guard lock(cacheMutex_);
+        cache_.erase(digest);
+        return std::nullopt;
+    }
+    // The last access is written at most once a minute per session (when the cache is renewed).
+    store_.execCount("UPDATE SESSAOSERV SET DTHRULTACESSO = :AGORA WHERE CDTOKENHASH = :HASH",
+                     {{"AGORA", data::Value(nowText())}, {"HASH", data::Value(digest)}});
+    Session session{found.value(0, "CDOPERADOR").toString(), found.value(0, "NMOPERADOR").toString(),
+                    found.value(0, "CDFILIAL").toString()};
+    std::lock_guard lock(cacheMutex_);
+    if (cache_.size() > 10000) cache_.clear();
+    cache_[digest] = {session, now};
+    return session;
+}
+
+}  // namespace server

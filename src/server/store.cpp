@@ -1,0 +1,422 @@
+#include "server/store.h"
+
+#include "server/native_select.h"
+#include "server/store_thread_state.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+namespace server {
+namespace {
+
+std::atomic<std::uint64_t> nextStoreId{1};
+
+QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string describe(const QSqlError& error) { return error.text().toStdString(); }
+
+/// Dates travel as ISO text on both engines: SQLite stores them so, and PostgreSQL casts an
+/// untyped literal to the column's DATE / TIMESTAMP type.
+QVariant toSql(const data::Value& value) {
+    switch (value.kind()) {
+    case data::ValueKind::Null: return QVariant();
+    case data::ValueKind::Text: return qtext(value.text());
+    case data::ValueKind::Integer: return QVariant(static_cast<qlonglong>(value.integer()));
+    case data::ValueKind::Float: return QVariant(value.real());
+    case data::ValueKind::Date: return QString::fromStdString(value.date().toIso());
+    case data::ValueKind::DateTime: {
+        std::string text = value.dateTime().toIso();
+        if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
+        return QString::fromStdString(text);
+    }
+    }
+    return QVariant();
+}
+
+std::optional<data::DateTime> dateTimeOf(const QVariant& cell) {
+    if (cell.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime moment = cell.toDateTime();
+        const QDate day = moment.date();
+        const auto date = data::Date::fromYmd(day.year(), day.month(), day.day());
+        if (!date) return std::nullopt;
+        const QTime time = moment.time();
+        return data::DateTime::fromParts(*date, time.hour(), time.minute(), time.second());
+    }
+    if (cell.metaType().id() == QMetaType::QDate) {
+        const QDate day = cell.toDate();
+        const auto date = data::Date::fromYmd(day.year(), day.month(), day.day());
+        if (!date) return std::nullopt;
+        return data::DateTime::fromParts(*date, 0, 0, 0);
+    }
+    const std::string text = cell.toString().toStdString();
+    if (text.size() == 10) {
+        const auto date = data::Date::parseIso(text);
+        if (!date) return std::nullopt;
+        return data::DateTime::fromParts(*date, 0, 0, 0);
+    }
+    // Fractions of a second and a zone suffix are not ours to keep.
+    return data::DateTime::parseIso(std::string_view(text).substr(0, 19));
+}
+
+std::optional<data::Date> dateOf(const QVariant& cell) {
+    if (cell.metaType().id() == QMetaType::QDate || cell.metaType().id() == QMetaType::QDateTime) {
+        const QDate day = cell.toDate();
+        return data::Date::fromYmd(day.year(), day.month(), day.day());
+    }
+    const std::string text = cell.toString().toStdString();
+    return data::Date::parseIso(std::string_view(text).substr(0, 10));
+}
+
+void addCell(data::RowBuilder& builder, const QVariant& cell, data::FieldType type) {
+    if (cell.isNull()) {
+        builder.addNull();
+        return;
+    }
+    switch (type) {
+    case data::FieldType::Text:
+    case data::FieldType::FixedText:
+    case data::FieldType::Memo: {
+        const QByteArray utf8 = cell.toString().toUtf8();
+        builder.addText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        return;
+    }
+    case data::FieldType::Float: builder.addReal(cell.toDouble()); return;
+    case data::FieldType::Integer: builder.addInteger(cell.toLongLong()); return;
+    case data::FieldType::Date: {
+        const auto date = dateOf(cell);
+        if (date) builder.addDate(*date);
+        else builder.addNull();
+        return;
+    }
+    case data::FieldType::DateTime: {
+        const auto moment = dateTimeOf(cell);
+        if (moment) builder.addDateTime(*moment);
+        else builder.addNull();
+        return;
+    }
+    }
+    builder.addNull();
+}
+
+/// The statements of a script: split at ";" outside quotes, "--" comments dropped.
+std::vector<std::string> splitStatements(std::string_view script) {
+    std::vector<std::string> statements;
+    std::string current;
+    bool inQuote = false;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const char c = script[i];
+        if (!inQuote && c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
+            while (i < script.size() && script[i] != '\n') ++i;
+            current.push_back('\n');
+            continue;
+        }
+        if (c == '\'') inQuote = !inQuote;
+        if (!inQuote && c == ';') {
+            if (current.find_first_not_of(" \t\r\n") != std::string::npos) statements.push_back(current);
+            current.clear();
+            continue;
+        }
+        current.push_back(c);
+    }
+    if (current.find_first_not_of(" \t\r\n") != std::string::npos) statements.push_back(current);
+    return statements;
+}
+
+}  // namespace
+
+// ---- per-thread connections -------------------------------------------------------------
+
+namespace {
+struct LastUsed {
+    std::uint64_t storeId = 0;
+    ThreadState* state = nullptr;
+};
+thread_local LastUsed lastUsed;
+}  // namespace
+
+Store::Store(DatabaseUrl url) : url_(std::move(url)), id_(nextStoreId++) {
+    connectionPrefix_ = "encomenda-store-" + std::to_string(id_) + "-";
+    if (url_.engine == Engine::Sqlite) {
+        const QFileInfo file(qtext(url_.path));
+        if (!QDir().mkpath(file.absolutePath()))
+            throw StoreError("Não foi possível criar a pasta do banco de dados " + file.absolutePath().toStdString() + ".");
+    }
+}
+
+void ThreadState::close() {
+    for (auto& [sql, statement] : native) native::release(Engine::Sqlite, *this, statement);
+    native.clear();
+    prepared.clear();
+    scratch = QSqlQuery();
+    database.close();
+}
+
+Store::~Store() {
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [thread, state] : threads_) {
+            state->close();
+            state->database = QSqlDatabase();
+            names.push_back(state->name);
+        }
+        threads_.clear();
+    }
+    for (const auto& name : names) QSqlDatabase::removeDatabase(QString::fromStdString(name));
+}
+
+ThreadState& Store::threadState() {
+    ThreadState* state = lastUsed.storeId == id_ ? lastUsed.state : nullptr;
+    if (state && state->database.isOpen() && !native::connectionLost(engine(), *state)) return *state;
+    if (!state) state = &stateOfThisThread();
+    if (state->database.isOpen() && native::connectionLost(engine(), *state)) {
+        // A restarted database server: open a new connection, unless a transaction was under way
+        // on the lost one (its statements must not go on outside it).
+        state->close();
+        if (state->transactionDepth > 0) state->rollbackOnly = true;
+    }
+    if (!state->database.isValid() || !state->database.isOpen()) {
+        if (state->transactionDepth > 0) throw StoreError("A conexão com o banco de dados caiu durante a transação.");
+        state->database = openConnection(state->name);
+    }
+    lastUsed = {id_, state};
+    return *state;
+}
+
+ThreadState& Store::stateOfThisThread() {
+    const auto thread = std::this_thread::get_id();
+    ThreadState* state = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = threads_.find(thread);
+        if (found == threads_.end()) {
+            std::ostringstream name;
+            name << connectionPrefix_ << thread;
+            auto created = std::make_unique<ThreadState>();
+            created->name = name.str();
+            found = threads_.emplace(thread, std::move(created)).first;
+        }
+        state = found->second.get();
+    }
+    return *state;
+}
+
+QSqlDatabase Store::connection() { return threadState().database; }
+
+QSqlDatabase Store::openConnection(const std::string& name) {
+    const QString qname = QString::fromStdString(name);
+    QSqlDatabase db = QSqlDatabase::contains(qname)
+                          ? QSqlDatabase::database(qname, false)
+                          : QSqlDatabase::addDatabase(url_.engine == Engine::Sqlite ? "QSQLITE" : "QPSQL", qname);
+    if (url_.engine == Engine::Sqlite) {
+        db.setDatabaseName(qtext(url_.path));
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
+    } else {
+        db.setHostName(qtext(url_.host));
+        db.setPort(url_.port);
+        db.setUserName(qtext(url_.user));
+        db.setPassword(qtext(url_.password));
+        db.setDatabaseName(qtext(url_.database));
+        QString options = "connect_timeout=10";
+        if (!url_.options.empty()) options += ";" + qtext(url_.options);
+        db.setConnectOptions(options);
+    }
+    if (!db.open())
+        throw StoreError("Não foi possível abrir o banco de dados " + url_.redacted() + ": " + describe(db.lastError()));
+    auto pragma = [&](const char* sql) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromLatin1(sql)))
+            throw StoreError(std::string("Falha ao configurar o banco de dados (") + sql + "): " + describe(query.lastError()));
+    };
+    if (url_.engine == Engine::Sqlite) {
+        // WAL lets readers run beside the writer; FULL makes a committed order survive a crash.
+        pragma("PRAGMA journal_mode=WAL");
+        pragma("PRAGMA synchronous=FULL");
+        pragma("PRAGMA foreign_keys=ON");
+    } else {
+        pragma("SET client_encoding TO 'UTF8'");
+        // Notices ("already exists, skipping") are not faults: keep them out of the log.
+        pragma("SET client_min_messages TO WARNING");
+    }
+    return db;
+}
+
+// ---- statements ---------------------------------------------------------------------------
+
+void Store::bind(QSqlQuery& query, const SqlParams& params) const {
+    for (const auto& [name, value] : params) query.bindValue(":" + QString::fromStdString(name), toSql(value));
+}
+
+QSqlQuery Store::exec(std::string_view sql, const SqlParams& params) {
+    QSqlQuery query(connection());
+    // PostgreSQL's driver reads a forward-only result row by row and drops the rest when the
+    // connection runs anything else; a buffered result leaves the caller free to interleave.
+    query.setForwardOnly(engine() == Engine::Sqlite);
+    if (!query.prepare(qtext(sql)))
+        throw StoreError("Falha ao preparar: " + describe(query.lastError()) + " [" + std::string(sql) + "]");
+    bind(query, params);
+    if (!query.exec()) throw StoreError("Falha ao executar: " + describe(query.lastError()) + " [" + std::string(sql) + "]");
+    return query;
+}
+
+QSqlQuery& Store::prepared(std::string_view sql) {
+    ThreadState& state = threadState();
+    auto found = state.prepared.find(std::string(sql));
+    if (found == state.prepared.end()) {
+        QSqlQuery query(state.database);
+        query.setForwardOnly(true);
+        if (!query.prepare(qtext(sql)))
+            throw StoreError("Falha ao preparar: " + describe(query.lastError()) + " [" + std::string(sql) + "]");
+        found = state.prepared.emplace(std::string(sql), std::move(query)).first;
+    }
+    return found->second;
+}
+
+namespace {
+
+/// Statements PostgreSQL cannot PREPARE (LOCK, SET, DDL); they take no parameters.
+bool unpreparable(std::string_view sql) {
+    const auto start = sql.find_first_not_of(" \t\r\n(");
+    if (start == std::string_view::npos) return false;
+    std::string word;
+    for (std::size_t i = start; i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])); ++i)
+        word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i]))));
+    for (const char* keyword : {"LOCK", "SET", "CREATE", "DROP", "ALTER", "VACUUM", "ANALYZE", "PRAGMA", "TRUNCATE"})
+        if (word == keyword) return true;
+    return false;
+}
+
+}  // namespace
+
+QSqlQuery& Store::run(std::string_view sql, const SqlParams& params) {
+    if (params.empty() && unpreparable(sql)) {
+        ThreadState& state = threadState();
+        state.scratch = QSqlQuery(state.database);
+        if (!state.scratch.exec(qtext(sql)))
+            throw StoreError("Falha ao executar: " + describe(state.scratch.lastError()) + " [" + std::string(sql) + "]");
+        return state.scratch;
+    }
+    QSqlQuery& query = prepared(sql);
+    bind(query, params);
+    if (!query.exec()) {
+        const std::string error = describe(query.lastError());
+        threadState().prepared.erase(std::string(sql));
+        throw StoreError("Falha ao executar: " + error + " [" + std::string(sql) + "]");
+    }
+    return query;
+}
+
+int Store::execCount(std::string_view sql, const SqlParams& params) {
+    QSqlQuery& query = run(sql, params);
+    const int count = query.numRowsAffected();
+    query.finish();
+    return count;
+}
+
+data::DataPacket Store::select(std::string_view sql, const SqlParams& params, data::FieldDefs fields) {
+    return select(sql, params, data::makeLayout(std::move(fields)));
+}
+
+data::DataPacket Store::select(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout) {
+    data::DataPacket packet(layout);
+    if (native::select(engine(), threadState(), sql, params, packet)) return packet;
+    QSqlQuery& query = run(sql, params);
+    const QSqlRecord record = query.record();
+    std::vector<int> columns;
+    columns.reserve(layout->size());
+    for (const auto& field : layout->fields()) columns.push_back(record.indexOf(QString::fromStdString(field.name)));
+    data::RowBuilder builder(*layout);
+    try {
+        while (query.next()) {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i] < 0) builder.addNull();
+                else addCell(builder, query.value(columns[i]), layout->field(i).type);
+            }
+            packet.rows.push_back(builder.finish());
+        }
+    } catch (...) {
+        query.finish();
+        throw;
+    }
+    if (query.lastError().isValid()) {
+        const std::string error = describe(query.lastError());
+        query.finish();
+        throw StoreError("Falha ao ler: " + error + " [" + std::string(sql) + "]");
+    }
+    query.finish();
+    return packet;
+}
+
+std::optional<data::Value> Store::scalar(std::string_view sql, const SqlParams& params) {
+    QSqlQuery& query = run(sql, params);
+    std::optional<data::Value> result;
+    if (query.next()) {
+        const QVariant cell = query.value(0);
+        if (cell.isNull()) result = data::Value();
+        else if (cell.metaType().id() == QMetaType::Double) result = data::Value(cell.toDouble());
+        else if (cell.metaType().id() == QMetaType::LongLong || cell.metaType().id() == QMetaType::Int ||
+                 cell.metaType().id() == QMetaType::ULongLong || cell.metaType().id() == QMetaType::UInt)
+            result = data::Value(static_cast<std::int64_t>(cell.toLongLong()));
+        else if (cell.metaType().id() == QMetaType::QDateTime) result = data::Value(*dateTimeOf(cell));
+        else if (cell.metaType().id() == QMetaType::QDate) result = data::Value(*dateOf(cell));
+        else result = data::Value(cell.toString().toStdString());
+    }
+    query.finish();
+    return result;
+}
+
+data::Value Store::columnValue(const QSqlQuery& query, int column, data::FieldType type) const {
+    const QVariant cell = query.value(column);
+    if (cell.isNull()) return {};
+    switch (type) {
+    case data::FieldType::Text:
+    case data::FieldType::FixedText:
+    case data::FieldType::Memo: return data::Value(cell.toString().toStdString());
+    case data::FieldType::Float: return data::Value(cell.toDouble());
+    case data::FieldType::Integer: return data::Value(static_cast<std::int64_t>(cell.toLongLong()));
+    case data::FieldType::Date: {
+        const auto date = dateOf(cell);
+        return date ? data::Value(*date) : data::Value();
+    }
+    case data::FieldType::DateTime: {
+        const auto moment = dateTimeOf(cell);
+        return moment ? data::Value(*moment) : data::Value();
+    }
+    }
+    return {};
+}
+
+void Store::execScript(std::string_view script) {
+    for (const auto& statement : splitStatements(script)) {
+        QSqlQuery query(connection());
+        if (!query.exec(QString::fromStdString(statement)))
+            throw StoreError("Falha ao executar: " + describe(query.lastError()) + " [" + statement + "]");
+    }
+}
+
+bool Store::ping() noexcept {
+    try {
+        return scalar("SELECT 1").has_value();
+    } catch (...) {
+        // A connection that broke (server restarted) is opened again on the next call.
+        try {
+            threadState().close();
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+}  // namespace server

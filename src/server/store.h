@@ -1,0 +1,157 @@
+#pragma once
+// The server's database: SQLite (one file) or PostgreSQL, through QtSql, with one schema and
+// one code path. Every SQL value is a bound parameter; SQL text lives in src/server only.
+//
+// Threads: a QSqlDatabase connection may only be used by the thread that opened it, so the
+// store opens one connection per calling thread on first use and keeps it until the store is
+// destroyed. Handlers simply call the store from whatever worker thread runs them.
+//
+// Transactions: a `Transaction` guard begins on the calling thread's connection, rolls back
+// in its destructor unless `commit()` ran, so a handler that throws leaves nothing
+// half-written. On SQLite a write transaction takes the write lock at once (BEGIN IMMEDIATE),
+// so two writers wait for each other instead of failing halfway.
+
+#include "data/data_packet.h"
+#include "data/field_def.h"
+#include "data/value.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+struct ThreadState;
+
+enum class Engine { Sqlite, Postgres };
+
+/// A database fault (connection, SQL, constraint). Its text carries the driver's details and
+/// goes to the server log only; callers answer a generic internal error.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Where the data live: "sqlite:/path/file.sqlite" (or a bare path), or
+/// "postgresql://user[:password]@host[:port]/dbname[?sslmode=...]".
+struct DatabaseUrl {
+    Engine engine = Engine::Sqlite;
+    std::string path;  ///< SQLite file
+    std::string host;
+    int port = 5432;
+    std::string user;
+    std::string password;
+    std::string database;
+    std::string options;  ///< driver connect options (PostgreSQL query part, e.g. "sslmode=require")
+
+    /// Throws std::invalid_argument with a Portuguese message for a malformed URL.
+    static DatabaseUrl parse(std::string_view url);
+    /// The URL for logs and messages: the password, if any, replaced by "***".
+    std::string redacted() const;
+};
+
+/// Named parameters of one statement, ":P_CDFILIAL" written as {"P_CDFILIAL", value}.
+/// Dates and date-times are bound in the engine's form; null binds SQL NULL.
+using SqlParams = std::vector<std::pair<std::string, data::Value>>;
+
+class Store {
+public:
+    explicit Store(DatabaseUrl url);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    Engine engine() const { return url_.engine; }
+    const DatabaseUrl& url() const { return url_; }
+
+    /// Creates the schema-version table if needed and applies, in number order, every numbered
+    /// migration of this engine not applied yet, each in its own transaction. Safe when several
+    /// server processes start at once on one PostgreSQL database.
+    void migrate();
+    /// Highest migration number applied (0 for an empty database).
+    int schemaVersion();
+
+    /// True when the database answers a trivial query (GET /health).
+    bool ping() noexcept;
+
+    /// The calling thread's connection, opened on first use.
+    QSqlDatabase connection();
+
+    /// Prepares and runs one statement with its parameters; throws StoreError on failure.
+    /// Other statements may run while its rows are being read (on PostgreSQL its result is
+    /// buffered whole: use select() for large results). Named placeholders only
+    /// (":NAME"); write casts as CAST(x AS type), since "::" reads as a placeholder.
+    QSqlQuery exec(std::string_view sql, const SqlParams& params = {});
+    /// Rows changed by one INSERT / UPDATE / DELETE. execCount, select and scalar keep the
+    /// statement prepared on the thread's connection for the next call with the same text;
+    /// statements PostgreSQL cannot prepare (LOCK, SET, DDL) run unprepared and take no parameters.
+    int execCount(std::string_view sql, const SqlParams& params = {});
+
+    /// Runs a SELECT and lays its rows out as a packet of `fields`: each field takes the result
+    /// column of the same name (case-insensitive); a field with no such column stays null.
+    /// Text is cut and fixed-length text padded as the field demands; dates and date-times are
+    /// converted from the engine's form.
+    data::DataPacket select(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout);
+    data::DataPacket select(std::string_view sql, const SqlParams& params, data::FieldDefs fields);
+    /// The first column of the first row, or nullopt when there is no row.
+    std::optional<data::Value> scalar(std::string_view sql, const SqlParams& params = {});
+
+    /// One result column of the current row of `query` as a record-set value of `type`.
+    data::Value columnValue(const QSqlQuery& query, int column, data::FieldType type) const;
+
+    /// Runs a script of statements without parameters (migrations): statements separated by
+    /// ";" outside quotes, "--" comments skipped.
+    void execScript(std::string_view script);
+
+private:
+    friend class Transaction;
+    DatabaseUrl url_;
+    std::uint64_t id_;
+    std::string connectionPrefix_;
+    std::mutex mutex_;
+    std::map<std::thread::id, std::unique_ptr<ThreadState>> threads_;
+
+    ThreadState& threadState();  ///< with its connection open
+    ThreadState& stateOfThisThread();
+    QSqlDatabase openConnection(const std::string& name);
+    void bind(QSqlQuery& query, const SqlParams& params) const;
+    /// The thread's prepared statement for this SQL text, prepared once per connection.
+    QSqlQuery& prepared(std::string_view sql);
+    /// Binds and runs the thread's prepared statement (select, scalar, execCount).
+    QSqlQuery& run(std::string_view sql, const SqlParams& params);
+};
+
+/// RAII transaction on the calling thread's connection of a store. Guards nest: only the
+/// outermost one talks to the database, and an inner guard left without commit() makes the
+/// outer commit() fail (StoreError), so a swallowed inner error never commits half a call.
+class Transaction {
+public:
+    enum class Mode { Write, Read };
+    explicit Transaction(Store& store, Mode mode = Mode::Write);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    Store& store() { return store_; }
+
+private:
+    Store& store_;
+    ThreadState& state_;
+    bool outermost_ = false;
+    bool done_ = false;
+};
+
+}  // namespace server

@@ -1,0 +1,80 @@
+#include "server/suite_methods.h"
+
+#include "rpc/arg_reader.h"
+#include "rpc/errors.h"
+
+namespace server {
+namespace {
+
+constexpr const char* kSuite = "suite";
+
+rpc::Variant confirmOperator(SessionManager& sessions, const Call& call, const rpc::Array& args) {
+    rpc::ArgReader reader("ConfirmOperator", args);
+    reader.expectCount(3);
+    const std::string& group = reader.text(0);
+    const std::string& typedCode = reader.text(1);
+    const std::string& password = reader.text(2);
+    if (typedCode.empty()) throw rpc::BusinessError("OPER_N_INF");
+    const std::string code = padOperatorCode(typedCode);
+    if (code.size() > 12) throw rpc::BusinessError("OPER_N_CAD");
+    const data::DataPacket found = call.store.select(
+        "SELECT O.CDOPERADOR, O.CDSENHOPER FROM OPERADOR O"
+        " JOIN OPERGRUPOP G ON G.CDOPERADOR = O.CDOPERADOR AND G.CDGRUPOPER = :CDGRUPOPER"
+        " WHERE O.CDOPERADOR = :CDOPERADOR AND O.IDOPERATIVO = 'S'",
+        {{"CDGRUPOPER", data::Value(group)}, {"CDOPERADOR", data::Value(code)}},
+        {data::textField("CDOPERADOR", 12), data::textField("CDSENHOPER", 255)});
+    if (found.rowCount() != 1) throw rpc::BusinessError("OPER_N_CAD");
+    // Guessing another operator's password through this dialog is throttled like a login.
+    const std::string key = "confirma:" + code;
+    if (!sessions.throttle().allowed(key)) throw rpc::BusinessError("Sen_Inv");
+    if (!passwordMatches(password, found.value(0, "CDSENHOPER").toString())) {
+        sessions.throttle().failed(key);
+        throw rpc::BusinessError("Sen_Inv");
+    }
+    sessions.throttle().succeeded(key);
+    return code;
+}
+
+rpc::Variant acessoOperEmpresa(const Call& call, const rpc::Array& args) {
+    rpc::ArgReader reader("AcessoOperEmpresa", args);
+    reader.expectCount(1);
+    const auto count = call.store.scalar(
+        "SELECT COUNT(*) FROM OPEREMPRESA WHERE CDOPERADOR = :CDOPERADOR AND CDEMPRESA = :CDEMPRESA",
+        {{"CDOPERADOR", data::Value(call.operatorCode())}, {"CDEMPRESA", data::Value(reader.text(0))}});
+    return count && count->toInteger() > 0;
+}
+
+}  // namespace
+
+rpc::Variant suiteLogin(SessionManager& sessions, Store& store, const rpc::CallContext& context, const rpc::Array& args) {
+    rpc::ArgReader reader("Login", args);
+    reader.expectCount(2);
+    const auto login = sessions.login(reader.text(0), reader.text(1), context.remoteAddress);
+    const data::DataPacket details = store.select(
+        "SELECT O.IDMODUFILI, F.NMFILIAL FROM OPERADOR O LEFT JOIN FILIAL F ON F.CDFILIAL = O.CDFILIAL"
+        " WHERE O.CDOPERADOR = :CDOPERADOR",
+        {{"CDOPERADOR", data::Value(login.session.operatorCode)}},
+        {data::textField("IDMODUFILI", 1), data::textField("NMFILIAL", 30)});
+    const data::DataPacket picture = store.select(
+        "SELECT DSPICTPROD, QTNIVPROD FROM PARAMSISTEMA ORDER BY CDPARAMSIS", {},
+        {data::textField("DSPICTPROD", 30), data::integerField("QTNIVPROD")});
+    const bool tied = details.rowCount() && details.value(0, "IDMODUFILI").toString() == "S";
+    return rpc::Object{
+        {"token", login.token},
+        {"CDOPERADOR", login.session.operatorCode},
+        {"NMOPERADOR", login.session.operatorName},
+        {"CDFILIAL", login.session.branch},
+        {"NMFILIAL", details.rowCount() ? details.value(0, "NMFILIAL").toString() : std::string()},
+        {"MODUFILI", tied},
+        {"DBPICT", picture.rowCount() ? picture.value(0, "DSPICTPROD").toString() : std::string()},
+        {"NIVEIS", picture.rowCount() ? picture.value(0, "QTNIVPROD").toInteger() : std::int64_t{0}},
+    };
+}
+
+void registerSuiteMethods(MethodRegistry& registry, SessionManager& sessions) {
+    registry.add(kSuite, "ConfirmOperator",
+                 [&sessions](const Call& call, const rpc::Array& args) { return confirmOperator(sessions, call, args); });
+    registry.add(kSuite, "AcessoOperEmpresa", acessoOperEmpresa);
+}
+
+}  // namespace server

@@ -1,0 +1,88 @@
+#include "shell/server_link.h"
+
+#include "host/error_path.h"
+#include "host/host_services.h"
+#include "host/messages.h"
+#include "host/net_connection.h"
+#include "server/embedded_server.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace shell {
+
+namespace {
+
+const char* const linkCatalogue = R"(END_INV|Endereço do servidor inválido: "%s". Informe servidor:porta, por exemplo 127.0.0.1:8470, ou deixe em branco para usar o servidor local.
+SERV_LOCAL|Não foi possível iniciar o servidor local: %s
+)";
+
+const host::TMessages& catalogue()
+{
+    static const host::TMessages messages{QString::fromUtf8(linkCatalogue)};
+    return messages;
+}
+
+constexpr int defaultPort = 8470;
+
+}  // namespace
+
+ServerLink::ServerLink(host::HostServices& services, QString embeddedDatabase)
+    : services_(services), embeddedDatabase_(std::move(embeddedDatabase))
+{
+}
+
+ServerLink::~ServerLink()
+{
+    if (embedded_) {
+        // A connection still open would hold the server's stop for seconds.
+        services_.suite().Close();
+        embedded_->stop();
+    }
+}
+
+void ServerLink::connectTo(const QString& address)
+{
+    const QString typed = address.trimmed();
+    if (typed.isEmpty()) {
+        if (!embedded_ || !embedded_->running()) {
+            try {
+                embedded_ = std::make_unique<server::EmbeddedServer>(embeddedDatabase_.toStdString());
+                embedded_->start();
+            } catch (const std::exception& error) {
+                embedded_.reset();
+                throw host::AbortError(catalogue().Format(QStringLiteral("SERV_LOCAL"), {QString::fromUtf8(error.what())}));
+            }
+        }
+        services_.setServer(QString::fromStdString(embedded_->host()), embedded_->port());
+        return;
+    }
+    // A host name or IPv4 address, optionally followed by ":port".
+    static const QRegularExpression form(QStringLiteral(R"(^([A-Za-z0-9.\-]+)(?::(\d{1,5}))?$)"));
+    const QRegularExpressionMatch match = form.match(typed);
+    const int port = match.hasMatch() && match.hasCaptured(2) ? match.captured(2).toInt() : defaultPort;
+    if (!match.hasMatch() || port < 1 || port > 65535)
+        throw host::AbortError(catalogue().Format(QStringLiteral("END_INV"), {typed}));
+    services_.setServer(match.captured(1), port);
+}
+
+void ServerLink::login(const QString& operatorCode, const QString& password)
+{
+    services_.setSessionToken({});
+    const rpc::Variant answer = services_.suite().callChecked(
+        QStringLiteral("Login"), rpc::Array{operatorCode.trimmed().toStdString(), password.toStdString()});
+    services_.applyLogin(answer);
+}
+
+bool ServerLink::embeddedRunning() const
+{
+    return embedded_ && embedded_->running();
+}
+
+QString ServerLink::address() const
+{
+    return QStringLiteral("%1:%2").arg(services_.WebURL()).arg(services_.WebPort());
+}
+
+}  // namespace shell

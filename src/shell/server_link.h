@@ -1,0 +1,48 @@
+#pragma once
+// The shell's way to its application server: the address the user typed, or, with none, an
+// application server inside this process over a SQLite file seeded with the demo data.
+//
+// The link owns the embedded server and keeps it running while the shell lives; it sets the
+// host services' server address and, at login, the operator's session.
+
+#include <QString>
+
+#include <memory>
+
+namespace host {
+class HostServices;
+}
+namespace server {
+class EmbeddedServer;
+}
+
+namespace shell {
+
+class ServerLink {
+public:
+    /// `embeddedDatabase`: the SQLite file of the embedded server ("" for the default file in
+    /// the user's data folder).
+    explicit ServerLink(host::HostServices& services, QString embeddedDatabase = {});
+    ~ServerLink();
+    ServerLink(const ServerLink&) = delete;
+    ServerLink& operator=(const ServerLink&) = delete;
+
+    /// "host:port", "host" (port 8470) or "" for the embedded server, started on first use.
+    /// Throws host::AbortError for an address that does not read as one, or an embedded server
+    /// that cannot start.
+    void connectTo(const QString& address);
+    /// suite.Login with the operator and password; on success the services hold the session,
+    /// operator, branch and product picture. Throws host::AbortError with the server's text.
+    void login(const QString& operatorCode, const QString& password);
+
+    bool embeddedRunning() const;
+    /// The address the services use now, "host:port".
+    QString address() const;
+
+private:
+    host::HostServices& services_;
+    QString embeddedDatabase_;
+    std::unique_ptr<server::EmbeddedServer> embedded_;
+};
+
+}  // namespace shell

@@ -1,0 +1,209 @@
+// Bound edits, date, number and spin edits, check box, radio group and combo box over a record set.
+
+#include "gui_fixture.h"
+
+#include "data/number_format.h"
+
+#include "host/controls/dateedit.h"
+#include "host/controls/dbcheckbox.h"
+#include "host/controls/dbcombobox.h"
+#include "host/controls/dbedit.h"
+#include "host/controls/dbmemo.h"
+#include "host/controls/dbradiogroup.h"
+#include "host/controls/maskedit.h"
+#include "host/controls/numberedit.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class BoundControls : public hosttest::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        header = std::make_unique<data::RecordSet>(
+            "cdsHeader", data::FieldDefs{data::textField("NMCLIE", 10, "Cliente"), data::dateField("DTENTREGA"),
+                                         data::floatField("VRTOTAL"), data::textField("IDSIM", 1),
+                                         data::textField("IDTIPO", 1), data::memoField("TXOBS")});
+        header->field("VRTOTAL").mutableDef().displayFormat = "#,##0.00";
+        header->createDataSet();
+        header->append();
+        header->field("NMCLIE").setValue("Ana");
+        header->field("IDSIM").setValue("N");
+        header->field("IDTIPO").setValue("E");
+        header->post();
+        header->mergeChangeLog();
+        headerSource = std::make_unique<host::DataSource>(header.get());
+        layout = new QVBoxLayout(window.get());
+        sink = new QLineEdit(window.get());
+        layout->addWidget(sink);
+    }
+
+    template <class W>
+    W* add(const char* field)
+    {
+        auto* w = new W(window.get());
+        layout->addWidget(w);
+        w->setDataSource(headerSource.get());
+        w->setDataField(QString::fromLatin1(field));
+        return w;
+    }
+
+    void leaveTo(QWidget* from)
+    {
+        sink->setFocus();
+        QApplication::processEvents();
+        (void)from;
+    }
+
+    std::unique_ptr<data::RecordSet> header;
+    std::unique_ptr<host::DataSource> headerSource;
+    QVBoxLayout* layout = nullptr;
+    QLineEdit* sink = nullptr;
+};
+
+TEST_F(BoundControls, DBEditShowsTheFieldAndTypingEditsTheRecord)
+{
+    auto* edit = add<host::DBEdit>("NMCLIE");
+    show();
+    EXPECT_EQ(edit->text(), QStringLiteral("Ana"));
+    EXPECT_EQ(edit->maxLength(), 10) << "the field's size";
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, " Lu");
+    EXPECT_EQ(header->state(), data::DataSetState::Edit);
+    EXPECT_EQ(header->field("NMCLIE").asString(), "Ana Lu");
+    header->post();
+    EXPECT_EQ(header->field("NMCLIE").asString(), "Ana Lu");
+    header->edit();
+    header->field("NMCLIE").setValue("Bia");
+    EXPECT_EQ(edit->text(), QStringLiteral("Bia")) << "a change by code shows at once";
+}
+
+TEST_F(BoundControls, ADisabledSourceShowsAndEditsNothing)
+{
+    auto* edit = add<host::DBEdit>("NMCLIE");
+    show();
+    headerSource->setEnabled(false);
+    EXPECT_TRUE(edit->text().isEmpty());
+    edit->setFocus();
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(header->state(), data::DataSetState::Browse);
+    EXPECT_TRUE(edit->text().isEmpty());
+}
+
+TEST_F(BoundControls, DateEditEmptyIsDateZeroAndABadDateIsRefused)
+{
+    auto* date = add<host::DateEdit>("DTENTREGA");
+    show();
+    EXPECT_TRUE(date->isEmpty());
+    EXPECT_FALSE(date->GetDate().has_value());
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Home);
+    QTest::keyClicks(date, "18122026");
+    EXPECT_EQ(header->field("DTENTREGA").asDate(), data::parseDate("18/12/2026"));
+    EXPECT_EQ(date->toolTip(), QStringLiteral("sexta-feira"));
+    leaveTo(date);
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty());
+
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Home);
+    QTest::keyClicks(date, "31022026");
+    EXPECT_FALSE(date->IsDateValid());
+    sink->setFocus();
+    QTRY_VERIFY(date->hasFocus());
+    QTRY_COMPARE(host::DialogHook::messages(), QStringList{QStringLiteral("Data inválida.")});
+    EXPECT_EQ(header->field("DTENTREGA").asDate(), data::parseDate("31/12/2026"))
+        << "the field holds the last text that read as a date (\"31/12\" on the way to \"31/02\")";
+    EXPECT_THROW(date->CheckValidDate(), host::AbortError);
+}
+
+TEST_F(BoundControls, UnboundDateEditGivesNoDateForAnEmptyText)
+{
+    host::DateEdit date(window.get());
+    EXPECT_TRUE(date.isEmpty());
+    EXPECT_FALSE(date.GetDate());
+    EXPECT_NO_THROW(date.CheckValidDate());
+    date.SetDate(data::parseDate("01/01/2027"));
+    EXPECT_EQ(date.date(), QDate(2027, 1, 1));
+    EXPECT_EQ(date.Text(), QStringLiteral("01/01/2027"));
+    date.SetDate(std::nullopt);
+    EXPECT_TRUE(date.isEmpty());
+    EXPECT_EQ(host::DateEdit::weekDayName(0), QStringLiteral("domingo"));
+    EXPECT_EQ(host::DateEdit::weekDayName(6), QStringLiteral("sábado"));
+}
+
+TEST_F(BoundControls, NumberEditTakesDigitsAndOneCommaAndShowsTheBrazilianForm)
+{
+    auto* number = add<host::NumberEdit>("VRTOTAL");
+    show();
+    number->setFocus();
+    QTest::keyClicks(number, "12a34,5,6-");
+    EXPECT_EQ(number->text(), QStringLiteral("1234,56"));
+    EXPECT_DOUBLE_EQ(header->field("VRTOTAL").asFloat(), 1234.56);
+    leaveTo(number);
+    EXPECT_EQ(number->text(), QStringLiteral("1.234,56"));
+}
+
+TEST_F(BoundControls, MaskEditStoresWithoutLiteralsWhenTheMaskSaysSo)
+{
+    host::MaskEdit hour(window.get());
+    layout->addWidget(&hour);
+    hour.setEditMask(QStringLiteral("99:99;0; "));
+    show();
+    hour.setFocus();
+    QTest::keyClick(&hour, Qt::Key_Home);
+    QTest::keyClicks(&hour, "1005");
+    EXPECT_EQ(hour.Text(), QStringLiteral("1005")) << "zeros are kept";
+    hour.setValueText(QStringLiteral("0830"));
+    EXPECT_EQ(hour.displayText(), QStringLiteral("08:30"));
+    hour.setValueText(QString());
+    EXPECT_TRUE(hour.Text().isEmpty());
+}
+
+TEST_F(BoundControls, CheckBoxRadioGroupAndComboBoxStoreTheirValues)
+{
+    auto* check = add<host::DBCheckBox>("IDSIM");
+    auto* group = add<host::DBRadioGroup>("IDTIPO");
+    group->setValues({QStringLiteral("E"), QStringLiteral("R")});
+    group->setItems({QStringLiteral("Entrega"), QStringLiteral("Retirada")});
+    auto* combo = add<host::DBComboBox>("NMCLIE");
+    combo->addItems({QStringLiteral("Ana"), QStringLiteral("Bia")});
+    combo->setValues({QStringLiteral("Ana"), QStringLiteral("Bia")});
+    show();
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(group->itemIndex(), 0);
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    check->click();
+    EXPECT_EQ(header->state(), data::DataSetState::Edit);
+    EXPECT_EQ(header->field("IDSIM").asString(), "S");
+    EXPECT_TRUE(check->isChecked());
+
+    group->findChild<QRadioButton*>(QStringLiteral("item1"))->click();
+    EXPECT_EQ(header->field("IDTIPO").asString(), "R");
+
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(header->field("NMCLIE").asString(), "Bia");
+
+    header->cancel();
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(group->itemIndex(), 0);
+    EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+TEST_F(BoundControls, MemoStoresItsLines)
+{
+    auto* memo = add<host::DBMemo>("TXOBS");
+    show();
+    memo->setFocus();
+    QTest::keyClicks(memo, "linha");
+    EXPECT_EQ(header->field("TXOBS").asString(), "linha");
+    EXPECT_EQ(header->state(), data::DataSetState::Edit);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The error path: an abort in a field exit returns the focus and shows one message; dialogs and
+// questions are answered from the hook's queue.
+
+#include "gui_fixture.h"
+
+#include "host/controls/dbedit.h"
+#include "host/controls/busyindicator.h"
+#include "host/messages.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using hosttest::GuiTest;
+
+class ErrorPath : public GuiTest {};
+
+TEST_F(ErrorPath, AbortInFieldExitReturnsTheFocusAndShowsOneMessage)
+{
+    auto* layout = new QVBoxLayout(window.get());
+    auto* code = new host::DBEdit(window.get());
+    auto* other = new host::DBEdit(window.get());
+    layout->addWidget(code);
+    layout->addWidget(other);
+    code->setDataSource(source.get());
+    code->setDataField(QStringLiteral("CDPRODUTO"));
+    int otherExits = 0;
+    QObject::connect(code, &host::BoundLineEdit::exit, [&] {
+        if (code->Text().trimmed().isEmpty())
+            host::MensErro(QStringLiteral("Produto deve ser informado."), true);
+    });
+    QObject::connect(other, &host::BoundLineEdit::exit, [&] { ++otherExits; });
+    show();
+
+    code->setFocus();
+    QTRY_VERIFY(code->hasFocus());
+    QTest::keyClick(code, Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(code, Qt::Key_Backspace);
+    EXPECT_EQ(rows->state(), data::DataSetState::Edit) << "typing puts the record set into edit";
+    EXPECT_EQ(rows->field("CDPRODUTO").asString(), "");
+
+    other->setFocus();
+    QTRY_VERIFY(code->hasFocus());
+    QTRY_COMPARE(host::DialogHook::messages().size(), 1);
+    EXPECT_EQ(host::DialogHook::messages().front(), QStringLiteral("Produto deve ser informado."));
+    QTest::qWait(0);
+    EXPECT_EQ(host::DialogHook::messages().size(), 1) << "the message is shown once";
+    EXPECT_EQ(otherExits, 0) << "the control the focus left again runs no validator of its own";
+}
+
+TEST_F(ErrorPath, ValidatorThatMovesTheFocusKeepsItsChoice)
+{
+    auto* layout = new QVBoxLayout(window.get());
+    auto* first = new host::DBEdit(window.get());
+    auto* second = new host::DBEdit(window.get());
+    auto* third = new host::DBEdit(window.get());
+    for (auto* e : {first, second, third})
+        layout->addWidget(e);
+    QObject::connect(first, &host::BoundLineEdit::exit, [&] {
+        third->setFocus();
+        host::MensErro(QStringLiteral("Falhou."), true);
+    });
+    show();
+    first->setFocus();
+    QTRY_VERIFY(first->hasFocus());
+    second->setFocus();
+    QTRY_COMPARE(host::DialogHook::messages().size(), 1);
+    EXPECT_TRUE(third->hasFocus());
+}
+
+TEST_F(ErrorPath, SilentAbortShowsNothing)
+{
+    EXPECT_FALSE(host::runGuarded([] { host::Abort(); }));
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty());
+    EXPECT_FALSE(host::runGuarded([] { host::MensErro(QStringLiteral("Erro."), true); }));
+    EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Erro.")});
+}
+
+TEST_F(ErrorPath, MensErroWithoutAbortShowsAndGoesOn)
+{
+    bool after = false;
+    EXPECT_TRUE(host::runGuarded([&] {
+        host::MensErro(QStringLiteral("Aviso."), false);
+        after = true;
+    }));
+    EXPECT_TRUE(after);
+    EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Aviso.")});
+}
+
+TEST_F(ErrorPath, AnExceptionEscapingAnEventHandlerIsShownByTheApplication)
+{
+    auto* button = new QPushButton(QStringLiteral("x"), window.get());
+    QObject::connect(button, &QPushButton::clicked, [] { host::MensErro(QStringLiteral("Do botão."), true); });
+    show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Do botão.")});
+}
+
+TEST_F(ErrorPath, QuestionsTakeTheQueuedAnswers)
+{
+    const host::TMessages m(QStringLiteral("PERG|Confirma?\nCADAS_APRES|Escolha\nP|Preparado\nC|Crú\nD|Desmontado\nCanc|Cancelar\n"));
+    host::DialogHook::answer(host::mrNo);
+    host::DialogHook::answer(host::mrYes);
+    host::DialogHook::answer(host::mrFirstCustom + 1);
+    EXPECT_EQ(m.ShowMsg(QStringLiteral("PERG"), host::MsgType::Confirmation, host::mbYes | host::mbNo), host::mrNo);
+    EXPECT_EQ(m.ShowMsg(QStringLiteral("PERG"), host::MsgType::Confirmation, host::mbYes | host::mbNo), host::mrYes);
+    EXPECT_EQ(m.ShowMsgAlert(QStringLiteral("CADAS_APRES"), host::MsgType::Confirmation,
+                             {QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("Canc")}),
+              11);
+    const auto& shown = host::DialogHook::shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].buttons, (QStringList{QStringLiteral("Preparado"), QStringLiteral("Crú"),
+                                             QStringLiteral("Desmontado"), QStringLiteral("Cancelar")}));
+    EXPECT_EQ(host::DialogHook::pending(), 0u);
+}
+
+TEST_F(ErrorPath, AQuestionWithoutAnAnswerIsRecordedAndEscaped)
+{
+    const host::TMessages m(QStringLiteral("PERG|Confirma?\n"));
+    EXPECT_EQ(m.ShowMsg(QStringLiteral("PERG"), host::MsgType::Confirmation, host::mbYes | host::mbNo), host::mrNo);
+    ASSERT_EQ(host::DialogHook::unanswered().size(), 1u);
+    host::DialogHook::clearShown();  // expected here: keep the fixture's check for the others
+}
+
+TEST_F(ErrorPath, DialogsAreDrivenByTheQueuedAction)
+{
+    QDialog dialog(window.get());
+    dialog.setObjectName(QStringLiteral("dlgTeste"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    host::DialogHook::answer([](QDialog& d) {
+        EXPECT_TRUE(d.isVisible());
+        QTest::mouseClick(d.findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    EXPECT_EQ(host::DialogHook::exec(dialog), QDialog::Accepted);
+    host::DialogHook::answer(QDialog::Rejected);
+    EXPECT_EQ(host::DialogHook::exec(dialog), QDialog::Rejected);
+    ASSERT_EQ(host::DialogHook::shown().size(), 2u);
+    EXPECT_EQ(host::DialogHook::shown()[0].kind, QStringLiteral("dlgTeste"));
+}
+
+TEST_F(ErrorPath, BusyIndicatorNestsAndGoesAwayOnError)
+{
+    show();
+    EXPECT_FALSE(host::busyIndicatorShown());
+    EXPECT_FALSE(host::runGuarded([&] {
+        host::BusyGuard outer(window.get(), 6);
+        EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("busyIndicator")));
+        {
+            host::BusyGuard inner(window.get(), 1);
+        }
+        EXPECT_TRUE(host::busyIndicatorShown());
+        host::MensErro(QStringLiteral("Falha na gravação."), true);
+    }));
+    EXPECT_FALSE(host::busyIndicatorShown());
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("busyIndicator")));
+}
+
+}  // namespace

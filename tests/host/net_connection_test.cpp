@@ -1,0 +1,194 @@
+// Connections and lookups against a real server on loopback; host services.
+
+#include "gui_fixture.h"
+
+#include "host/host_services.h"
+#include "host/lookup_query.h"
+#include "host/net_connection.h"
+#include "host/operator_access.h"
+#include "host/product_code.h"
+#include "rpc/errors.h"
+#include "rpc/rpc_server.h"
+
+
+namespace {
+
+/// A loopback server with a lookup over a small product list and a session check.
+class LoopbackServer {
+public:
+    LoopbackServer()
+    {
+        server.setAuthenticator([](const std::string& token) -> std::any {
+            if (token == "tok")
+                return std::string("operador");
+            return {};
+        });
+        server.handle("suite", "Lookup", [this](const rpc::CallContext&, const rpc::Array& args) -> rpc::Variant {
+            if (args.size() != 2)
+                throw rpc::ArgumentError("Lookup: dois argumentos");
+            if (args[0].asText() != "ORE00200.qryProduto")
+                throw rpc::ArgumentError("consulta desconhecida: " + args[0].asText());
+            const rpc::Variant* code = args[1].member("P_CDPRODUTO");
+            lastParams = args[1].asObject().size();
+            data::DataPacket packet(data::FieldDefs{data::textField("CDPRODUTO", 4), data::textField("NMPRODUTO", 20)});
+            for (auto [c, n] : {std::pair{"0001", "Bolo"}, {"0002", "Torta"}})
+                if (!code || code->asText().empty() || code->asText() == c)
+                    packet.addRow({data::Value(c), data::Value(n)});
+            return rpc::Variant(std::move(packet));
+        });
+        server.handle("suite", "AcessoOperEmpresa", [](const rpc::CallContext& context, const rpc::Array& args) -> rpc::Variant {
+            // The session's operator works for company "01" only.
+            return std::any_cast<std::string>(context.session) == "operador" && args.at(0).asText() == "01";
+        });
+        server.handle("ORE00200.rdmEncomenda", "GetPrxEncomenda",
+                      [](const rpc::CallContext&, const rpc::Array&) -> rpc::Variant { throw rpc::BusinessError("Filial sem contador."); });
+        port = server.start("127.0.0.1", 0);
+    }
+
+    rpc::RpcServer server;
+    int port = 0;
+    std::size_t lastParams = 0;
+};
+
+/// A port nothing listens on: one a server just gave back.
+int closedPort()
+{
+    rpc::RpcServer probe;
+    return probe.start("127.0.0.1", 0);
+}
+
+class NetConnectionTest : public hosttest::GuiTest {
+protected:
+    host::HostServices services;
+};
+
+TEST_F(NetConnectionTest, ADownServerGivesItsMessageAtTheFirstCallNotAtCreation)
+{
+    const int port = closedPort();
+    services.setServer(QStringLiteral("127.0.0.1"), port);
+    host::NetConnection net(services, QStringLiteral("ORE00200.rdmEncomenda"));
+    EXPECT_NO_THROW(net.Open());
+    const rpc::Answer answer = net.call(QStringLiteral("GetPrxEncomenda"), {rpc::Variant("0001"), rpc::Variant("0001")});
+    ASSERT_FALSE(answer.ok());
+    EXPECT_NE(answer.error->find(std::to_string(port)), std::string::npos) << *answer.error;
+    EXPECT_THROW(net.callChecked(QStringLiteral("GetPrxEncomenda"), {}), host::AbortError);
+    net.ThrowException = true;
+    EXPECT_THROW(net.call(QStringLiteral("GetPrxEncomenda"), {}), host::AbortError);
+}
+
+TEST_F(NetConnectionTest, CallsCarryTheSessionAndServerErrorsComeBackAsAnswers)
+{
+    LoopbackServer loopback;
+    host::NetConnection net(services, QStringLiteral("ORE00200.rdmEncomenda"));
+    services.setServer(QStringLiteral("127.0.0.1"), loopback.port);  // read at the call, after creation
+    rpc::Answer answer = net.call(QStringLiteral("GetPrxEncomenda"), {});
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.httpStatus, 401) << "no session yet";
+
+    services.setSessionToken(QStringLiteral("tok"));
+    answer = net.call(QStringLiteral("GetPrxEncomenda"), {});
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(*answer.error, "Filial sem contador.");
+    try {
+        net.callChecked(QStringLiteral("GetPrxEncomenda"), {});
+        FAIL() << "no abort";
+    } catch (const host::AbortError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Filial sem contador."));
+    }
+}
+
+TEST_F(NetConnectionTest, LookupSendsItsParametersAndLoadsTheRows)
+{
+    LoopbackServer loopback;
+    services.setServer(QStringLiteral("127.0.0.1"), loopback.port);
+    services.setSessionToken(QStringLiteral("tok"));
+    host::LookupQuery query(services.suite(), QStringLiteral("ORE00200.qryProduto"), {QStringLiteral("P_CDPRODUTO")});
+    int beforeOpen = 0;
+    query.beforeOpen = [&](host::LookupQuery&) { ++beforeOpen; };
+    EXPECT_TRUE(query.hasParam(QStringLiteral("P_CDPRODUTO")));
+    EXPECT_FALSE(query.hasParam(QStringLiteral("P_CDNVPRODUTO")));
+    query.Open();
+    EXPECT_EQ(query.recordSet().recordCount(), 2);
+    query.Close();
+    query.ParamByName(QStringLiteral("P_CDPRODUTO")) = QStringLiteral("0002");
+    query.Open();
+    EXPECT_FALSE(query.IsEmpty());
+    EXPECT_EQ(query.recordSet().recordCount(), 1);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("NMPRODUTO")).asString(), "Torta");
+    EXPECT_EQ(beforeOpen, 2);
+    EXPECT_EQ(loopback.lastParams, 1u);
+    query.ParamByName(QStringLiteral("P_CDPRODUTO")) = QStringLiteral("9999");
+    query.Open();
+    EXPECT_TRUE(query.IsEmpty());
+
+    host::LookupQuery unknown(services.suite(), QStringLiteral("ORE00200.qryNaoHa"));
+    EXPECT_THROW(unknown.Open(), host::AbortError);
+}
+
+TEST_F(NetConnectionTest, ProductListIsPreparedForTheBranch)
+{
+    LoopbackServer loopback;
+    services.setServer(QStringLiteral("127.0.0.1"), loopback.port);
+    services.setSessionToken(QStringLiteral("tok"));
+    host::LookupQuery products(services.suite(), QStringLiteral("ORE00200.qryProduto"), {QStringLiteral("P_CDFILIAL")});
+    EXPECT_EQ(host::SQL_Pesquisa_Produto(QStringLiteral("0001"), QString(), products, true), QStringLiteral("Filial 0001"));
+    EXPECT_TRUE(products.Active());
+    EXPECT_EQ(products.ParamByName(QStringLiteral("P_CDFILIAL")).AsString(), QStringLiteral("0001"));
+    EXPECT_EQ(products.recordSet().recordCount(), 2);
+    EXPECT_EQ(host::SQL_Pesquisa_Produto(QStringLiteral("0002"), QStringLiteral("bolo"), products, false),
+              QStringLiteral("Filial 0002 - contendo \"bolo\""));
+    EXPECT_FALSE(products.hasParam(QStringLiteral("P_NMPRODUTO"))) << "only declared parameters are set";
+}
+
+TEST_F(NetConnectionTest, CompanyAccessIsAskedForTheSessionsOperatorOnly)
+{
+    LoopbackServer loopback;
+    services.setServer(QStringLiteral("127.0.0.1"), loopback.port);
+    services.setSessionToken(QStringLiteral("tok"));
+    services.setOperator(QStringLiteral("000000000001"), QStringLiteral("Maria"));
+    EXPECT_TRUE(host::AcessoOperEmpresa(services, QStringLiteral("000000000001"), QStringLiteral("01")));
+    EXPECT_FALSE(host::AcessoOperEmpresa(services, QStringLiteral("000000000001"), QStringLiteral("02")));
+    EXPECT_THROW(host::AcessoOperEmpresa(services, QStringLiteral("000000000002"), QStringLiteral("01")), host::AbortError);
+}
+
+TEST_F(NetConnectionTest, LoginAnswerFillsTheServices)
+{
+    rpc::Object login{{"token", rpc::Variant("abc")},        {"CDOPERADOR", rpc::Variant("000000000001")},
+                      {"NMOPERADOR", rpc::Variant("Maria")}, {"CDFILIAL", rpc::Variant("0001")},
+                      {"NMFILIAL", rpc::Variant("Matriz")},  {"MODUFILI", rpc::Variant(true)},
+                      {"DBPICT", rpc::Variant("9.99.999;1;_")}, {"NIVEIS", rpc::Variant(0)}};
+    services.applyLogin(rpc::Variant(login));
+    EXPECT_EQ(services.Operador(), QStringLiteral("000000000001"));
+    EXPECT_EQ(services.NomeOperador(), QStringLiteral("Maria"));
+    EXPECT_EQ(services.FiliProc(), QStringLiteral("0001"));
+    EXPECT_EQ(services.NomeFiliProc(), QStringLiteral("Matriz"));
+    EXPECT_TRUE(services.ModuFili());
+    EXPECT_EQ(services.sessionToken(), QStringLiteral("abc"));
+    EXPECT_EQ(services.DBPict(0), QStringLiteral("9.99.999;1;_"));
+    EXPECT_EQ(services.DBPictObj(0).GetTtNiveis(), 3) << "levels counted from the picture";
+
+    login.pop_back();
+    try {
+        services.applyLogin(rpc::Variant(login));
+        FAIL() << "no abort";
+    } catch (const host::AbortError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("NIVEIS")));
+    }
+}
+
+TEST_F(NetConnectionTest, LoadBPLRunsTheInstalledLoaderAndFailsClearlyWithoutOne)
+{
+    EXPECT_THROW(services.LoadBPL(QStringLiteral("ORE00610"), {}), host::AbortError);
+    QString opened;
+    host::ModuleParams received;
+    services.setModuleLoader([&](const QString& code, const host::ModuleParams& params) {
+        opened = code;
+        received = params;
+    });
+    services.LoadBPL(QStringLiteral("ORE00610"), {QStringLiteral("Mensagem"), true});
+    EXPECT_EQ(opened, QStringLiteral("ORE00610"));
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received.at(0).toString(), QStringLiteral("Mensagem"));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The order window against the application server itself (embedded, over a fresh demo SQLite
+// file): the order list of a branch loads into the form, the branch code is checked against the
+// suite's table and the filter's seller list comes from it.
+
+#include "order_window/cli_ore00200.h"
+#include "order_window/encomenda_context.h"
+#include "order_window/encomenda_state.h"
+#include "order_window/shell/module_entry.h"
+
+#include "ui_cli_ore00200.h"
+
+#include "host/error_path.h"
+#include "host/host_services.h"
+#include "host/net_connection.h"
+#include "server/embedded_server.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ore00200;
+
+class DemoServer : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new QTemporaryDir;
+        server = new server::EmbeddedServer(folder->filePath(QStringLiteral("demo.sqlite")).toStdString());
+        server->start();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        delete folder;
+    }
+    void SetUp() override {
+        host::DialogHook::arm();
+        services.setServer(QString::fromStdString(server->host()), server->port());
+        services.applyLogin(services.suite().callChecked(
+            QStringLiteral("Login"), {rpc::Variant("000000000001"), rpc::Variant("ENCOMENDA")}));
+        window = CriaLancOrcaFesta(services, state);
+        window->ui().medCdFilial->setValueText(QStringLiteral("0001"));
+        window->sbtVerificarClick();
+    }
+    void TearDown() override {
+        delete window;
+        host::DialogHook::disarm();
+    }
+    static QTemporaryDir* folder;
+    static server::EmbeddedServer* server;
+    host::HostServices services;
+    ModuleState state;
+    TfrmEncomenda* window = nullptr;
+};
+
+QTemporaryDir* DemoServer::folder = nullptr;
+server::EmbeddedServer* DemoServer::server = nullptr;
+
+TEST_F(DemoServer, TheBranchsPendingOrdersLoadIntoTheForm) {
+    EncomendaContext& ctx = window->context();
+    ASSERT_TRUE(ctx.cdsOrcaEvento.locate("NRORCAEVENTO;NRSEQORCAEVE", {data::Value("0000000001"), data::Value("00")}));
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty()) << host::DialogHook::messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window->ui().medNrOrcamento->Text(), QStringLiteral("0000000001"));
+    EXPECT_EQ(window->ui().dbeEndereco->text(), QStringLiteral("Av. Ibirapuera, 2100"));
+    EXPECT_EQ(window->ui().cbbTpEntrega->currentIndex(), 1);
+    EXPECT_TRUE(window->ui().rbtJaCad->isChecked());
+    EXPECT_EQ(ctx.cdsOrcaEvento.field("IDSITUORCEVE").displayText(), "Pendente");
+    window->showPage(window->ui().tshItens);
+    EXPECT_EQ(ctx.cdsItemOrcaEven.recordCount(), 3);
+    EXPECT_GT(window->ui().nedTotLiq->value(), 0.0);
+    // Only pending orders came: the filter starts with "1".
+    for (int row = 0; row < ctx.cdsOrcaEvento.recordCount(); ++row)
+        EXPECT_EQ(ctx.cdsOrcaEvento.valueAt(row, ctx.cdsOrcaEvento.field("IDSITUORCEVE").index()).toString(), "1");
+}
+
+TEST_F(DemoServer, TheSellerSearchListsTheSuitesSellers) {
+    int rows = 0;
+    host::DialogHook::answer([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(QStringLiteral("rbtLVendedor"))->setChecked(true);
+        dialog.findChild<QToolButton*>(QStringLiteral("sbtVendedor"))->click();
+    });
+    host::DialogHook::answer([&rows](QDialog& list) {
+        rows = list.findChild<QTableView*>(QStringLiteral("grdLista"))->model()->rowCount();
+    });
+    window->sbtFiltroClick();
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty()) << host::DialogHook::messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(DemoServer, TheClientSearchShowsEachRegistrationUnderItsKindsMask) {
+    QStringList shown;
+    host::DialogHook::answer([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(QStringLiteral("rbtLCliente"))->setChecked(true);
+        dialog.findChild<QToolButton*>(QStringLiteral("sbtCliente"))->click();
+    });
+    host::DialogHook::answer([&shown](QDialog& list) {
+        const QAbstractItemModel* model = list.findChild<QTableView*>(QStringLiteral("grdLista"))->model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->headerData(column, Qt::Horizontal).toString() != QStringLiteral("Inscrição")) continue;
+            for (int row = 0; row < model->rowCount(); ++row) shown << model->index(row, column).data().toString();
+        }
+    });
+    window->sbtFiltroClick();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.contains(QStringLiteral("11.222.333/0001-81"))) << shown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("123.456.789-09"))) << shown.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    host::Application app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

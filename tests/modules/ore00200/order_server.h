@@ -1,0 +1,90 @@
+#pragma once
+// A real application server on loopback for the window tests: the order object's methods and the
+// suite's lookups over a small set of orders the test defines, each call recorded.
+
+#include "order_window/encomenda_record_sets.h"
+#include "services/rdm_encomenda.h"
+
+#include "rpc/errors.h"
+#include "rpc/rpc_server.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ore00200::testing_support {
+
+using Fields = std::map<std::string, data::Value>;
+
+/// A packet with the layout of a record set, one row per entry (missing fields are null).
+inline data::DataPacket packetOf(const data::FieldDefs& layout, const std::vector<Fields>& rows) {
+    data::FieldDefs stored;
+    for (const auto& field : layout)
+        if (!field.calculated) stored.push_back(field);
+    data::DataPacket packet(stored);
+    for (const Fields& row : rows) {
+        std::vector<data::Value> values;
+        for (const auto& field : stored) {
+            const auto it = row.find(field.name);
+            values.push_back(it == row.end() ? data::Value() : it->second);
+        }
+        packet.addRow(std::span<const data::Value>(values));
+    }
+    return packet;
+}
+
+class OrderServer {
+public:
+    std::vector<Fields> headers, items, externalObservations, totals, internalObservations;
+    Fields parameters;
+    /// Rows of each lookup by name ("ORE00200.qryVdFilial" answers the row whose CDFILIAL is the
+    /// parameter).
+    std::map<std::string, std::pair<data::FieldDefs, std::vector<Fields>>> lookups;
+
+    OrderServer() {
+        server_.setAuthenticator([](const std::string& token) { return token == "t" ? std::any(token) : std::any(); });
+        server_.handle(services::ServidorEncomenda, "GetEncomenda", [this](const rpc::CallContext&, const rpc::Array& args) {
+            std::lock_guard lock(mutex_);
+            getEncomendaCalls.push_back(args);
+            namespace rs = record_sets;
+            return rpc::Variant(rpc::Array{
+                packetOf(rs::cdsOrcaEvento(), headers), packetOf(rs::cdsItemOrcaEven(), items),
+                packetOf(rs::cdsObsExtOrcaEv(), externalObservations), packetOf(rs::cdsTotalItem(), totals),
+                packetOf(rs::cdsParamOrcaEve(), {parameters}), packetOf(rs::cdsObsInt(), internalObservations)});
+        });
+        server_.handle(services::ServidorEncomenda, "GetPrazoPgto", [](const rpc::CallContext&, const rpc::Array&) {
+            return rpc::Variant(packetOf(record_sets::cdsPrazoPgto(), {}));
+        });
+        server_.handle("suite", "Lookup", [this](const rpc::CallContext&, const rpc::Array& args) {
+            std::lock_guard lock(mutex_);
+            const std::string name = args.at(0).asText();
+            const auto it = lookups.find(name);
+            if (it == lookups.end()) throw rpc::ArgumentError("consulta desconhecida: " + name);
+            std::vector<Fields> rows = it->second.second;
+            if (const rpc::Variant* code = args.at(1).member("P_CDFILIAL")) {
+                std::erase_if(rows, [&](const Fields& row) { return row.at("CDFILIAL").toString() != code->asText(); });
+            }
+            return rpc::Variant(packetOf(it->second.first, rows));
+        });
+        port_ = server_.start("127.0.0.1");
+    }
+
+    int port() const { return port_; }
+    std::vector<rpc::Array> getEncomendaCalls;
+    std::size_t loads() {
+        std::lock_guard lock(mutex_);
+        return getEncomendaCalls.size();
+    }
+    rpc::Array lastLoad() {
+        std::lock_guard lock(mutex_);
+        return getEncomendaCalls.empty() ? rpc::Array{} : getEncomendaCalls.back();
+    }
+
+private:
+    rpc::RpcServer server_;
+    int port_ = 0;
+    std::mutex mutex_;
+};
+
+}  // namespace ore00200::testing_support

@@ -1,0 +1,493 @@
+// The order window on the offscreen platform against a real server on loopback: creation and the
+// first load, a browsed order shown in the form, refresh keeping the order, the enabling rules,
+// the branch panel and the filter dialog.
+
+#include "order_server.h"
+
+#include "order_window/cli_ore00200.h"
+#include "order_window/encomenda_context.h"
+#include "order_window/encomenda_state.h"
+#include "order_window/shell/module_entry.h"
+#include "order_window/shell/window_frame.h"
+
+#include "ui_cli_ore00200.h"
+#include "ui_cli_ore00201.h"
+
+#include "host/controls/dateedit.h"
+#include "host/controls/dbgrid.h"
+#include "host/controls/maskedit.h"
+#include "host/error_path.h"
+#include "host/forms/pagecontrol.h"
+#include "host/host_services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ore00200;
+using testing_support::Fields;
+using testing_support::OrderServer;
+
+data::DateTime at(int y, int mo, int d, int h, int mi) { return *data::DateTime::fromParts(*data::Date::fromYmd(y, mo, d), h, mi); }
+
+class OrderWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        host::DialogHook::arm();
+        server.headers = {
+            {{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000007"}, {"NRSEQORCAEVE", "01"}, {"IDSITUORCEVE", "1"},
+             {"IDSITCLIOREV", "C"}, {"NMFANTCLIE", "ANA"}, {"NRINSJURCLIE", "12345678901"}, {"IDTPIJURCLIE", "F"},
+             {"DTHRENTROREV", at(2026, 12, 24, 9, 30)}, {"IDENDENTOREV", "C"}, {"CDVENDEDOR", "0007"},
+             {"NMFANVEN", "JOSE"}, {"DSENDENTOREV", "RUA A, 10"}, {"CDPAIS", "0001"}, {"NMPAIS", "BRASIL"},
+             {"IDTPFORMPGTOREV", ""}},
+            {{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000005"}, {"NRSEQORCAEVE", "00"}, {"IDSITUORCEVE", "1"},
+             {"IDSITCLIOREV", "N"}, {"NMCLIEORCEVE", "BETO"}, {"NMFANTCLIE", "IGNORADO"},
+             {"DTHRENTROREV", at(2026, 12, 20, 14, 0)}, {"IDENDENTOREV", "D"}},
+            {{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000003"}, {"NRSEQORCAEVE", "00"}, {"IDSITUORCEVE", "3"},
+             {"IDSITCLIOREV", "C"}, {"NMFANTCLIE", "CAIO"}, {"DTHRENTROREV", at(2026, 12, 18, 15, 0)}},
+        };
+        server.items = {
+            {{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000007"}, {"NRSEQORCAEVE", "01"}, {"NRITEMORCEVE", "0000000001"},
+             {"VRITEMORCEVE", 10.004}, {"QTITEMORCEVE", 3.0}},
+            {{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000007"}, {"NRSEQORCAEVE", "01"}, {"NRITEMORCEVE", "0000000002"},
+             {"VRITEMORCEVE", 10.0}, {"QTITEMORCEVE", 1.0}, {"VRDESCITOREV", 0.004}, {"VRACREITOREV", 0.008}},
+            {{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000005"}, {"NRSEQORCAEVE", "00"}, {"NRITEMORCEVE", "0000000003"},
+             {"VRITEMORCEVE", 1.0}, {"QTITEMORCEVE", 1.0}},
+        };
+        server.parameters = {{"IDETAPENDENTINF", "N"}};
+        server.lookups["ORE00200.qryVdFilial"] = {
+            {data::textField("CDFILIAL", 4), data::textField("NMFILIAL", 30), data::textField("CDEMPRESA", 2)},
+            {{{"CDFILIAL", "0001"}, {"NMFILIAL", "MATRIZ"}, {"CDEMPRESA", "01"}}}};
+        services.setServer(QStringLiteral("127.0.0.1"), server.port());
+        services.setSessionToken(QStringLiteral("t"));
+        services.setBranch(QStringLiteral("0001"), QStringLiteral("MATRIZ"));
+    }
+    void TearDown() override {
+        delete window;
+        host::DialogHook::disarm();
+    }
+
+    TfrmEncomenda& open() {
+        window = CriaLancOrcaFesta(services, state);
+        window->context().today = [] { return *data::Date::fromYmd(2026, 12, 18); };
+        return *window;
+    }
+    EncomendaContext& ctx() { return window->context(); }
+    Ui::TfrmEncomenda& ui() { return window->ui(); }
+    /// Confirms the branch and loads its orders, as the filter dialog's confirmation does.
+    void loadBranch() {
+        ui().medCdFilial->setValueText(QStringLiteral("0001"));
+        window->sbtVerificarClick();
+    }
+
+    OrderServer server;
+    host::HostServices services;
+    ModuleState state;
+    TfrmEncomenda* window = nullptr;
+};
+
+TEST_F(OrderWindow, CreationLoadsPendingOrdersForNoBranchYet) {
+    open();
+    ASSERT_EQ(server.loads(), 1u);
+    const rpc::Array expected{"", "", "", nullptr, nullptr, "", "", "", "1", ""};
+    EXPECT_TRUE(server.lastLoad() == expected);
+    EXPECT_TRUE(state.boStCriado);
+    EXPECT_TRUE(ctx().cdsOrcaEvento.active());
+    EXPECT_TRUE(ctx().cdsErro.active() && ctx().cdsLocalImpre.active() && ctx().cdsPrecoZero.active());
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty());
+}
+
+TEST_F(OrderWindow, EntryTwiceShowsTheSameWindowAndAfterCloseANewOne) {
+    TfrmEncomenda& first = open();
+    EXPECT_EQ(CriaLancOrcaFesta(services, state), &first);
+    first.close();
+    EXPECT_FALSE(state.boStCriado);
+    TfrmEncomenda* second = CriaLancOrcaFesta(services, state);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(server.loads(), 2u);
+    if (second != &first) delete second;
+}
+
+TEST_F(OrderWindow, AServerThatIsDownIsReportedOnceAndTheWindowStillOpens) {
+    int freePort = 0;
+    {
+        rpc::RpcServer probe;
+        freePort = probe.start("127.0.0.1");
+    }
+    services.setServer(QStringLiteral("127.0.0.1"), freePort);
+    ASSERT_NO_THROW(open());
+    EXPECT_EQ(host::DialogHook::messages().size(), 1);
+    EXPECT_FALSE(ctx().cdsOrcaEvento.active());
+}
+
+TEST_F(OrderWindow, ABrowsedOrderShowsWhatItHolds) {
+    open();
+    loadBranch();
+    EXPECT_EQ(ui().medNrOrcamento->Text(), QStringLiteral("0000000007"));
+    EXPECT_EQ(ui().edtNrSeq->text(), QStringLiteral("01"));
+    EXPECT_EQ(ui().depEntrega->GetDate(), data::Date::fromYmd(2026, 12, 24));
+    EXPECT_EQ(ui().medHrEntrega->Text(), QStringLiteral("0930"));
+    EXPECT_EQ(ui().cbbTpEntrega->currentIndex(), 1);
+    EXPECT_TRUE(ui().rbtJaCad->isChecked());
+    EXPECT_FALSE(ui().rbtNovoClie->isChecked());
+    EXPECT_EQ(ui().dbeVendedor->text(), QStringLiteral("0007"));
+    EXPECT_EQ(ui().dbeNmVendedor->text(), QStringLiteral("JOSE"));
+    EXPECT_EQ(ui().dbeEndereco->text(), QStringLiteral("RUA A, 10"));
+    EXPECT_EQ(ui().dbeNmPais->text(), QStringLiteral("BRASIL"));
+    EXPECT_EQ(ui().dbeCliente->text(), QStringLiteral("123.456.789-01"));
+    EXPECT_EQ(ctx().cdsOrcaEvento.field("DSORCAEVEN").asString(), "0000000007/01 - ANA");
+    EXPECT_EQ(ctx().cdsOrcaEvento.field("IDSITUORCEVE").displayText(), "Pendente");
+    EXPECT_EQ(ctx().cdsOrcaEvento.field("IDENDENTOREV").displayText(), "Entrega no Cliente");
+    EXPECT_EQ(ctx().cdsOrcaEvento.field("IDTPFORMPGTOREV").displayText(), "E");
+
+    ctx().cdsOrcaEvento.next();
+    EXPECT_EQ(ctx().cdsOrcaEvento.field("DSORCAEVEN").asString(), "0000000005 - BETO");
+    EXPECT_EQ(ctx().cdsOrcaEvento.field("NMCLIENTE").asString(), "BETO");
+    EXPECT_TRUE(ui().rbtNovoClie->isChecked());
+    EXPECT_FALSE(ui().rbtJaCad->isChecked());
+    EXPECT_EQ(ui().cbbTpEntrega->currentIndex(), 2);
+    EXPECT_EQ(ui().medHrEntrega->Text(), QStringLiteral("1400"));
+}
+
+TEST_F(OrderWindow, RefreshKeepsTheCurrentOrderWhenStillListed) {
+    open();
+    loadBranch();
+    ctx().cdsOrcaEvento.next();
+    ASSERT_EQ(ctx().cdsOrcaEvento.field("NRORCAEVENTO").asString(), "0000000005");
+    window->sbtVerificarClick();
+    EXPECT_EQ(ctx().cdsOrcaEvento.field("NRORCAEVENTO").asString(), "0000000005");
+    EXPECT_TRUE(server.lastLoad().at(0) == rpc::Variant("0001"));
+}
+
+TEST_F(OrderWindow, TheItemsPageShowsOnlyTheCurrentOrdersItemsAndItsTotal) {
+    open();
+    loadBranch();
+    window->showPage(ui().tshItens);
+    EXPECT_EQ(ctx().cdsItemOrcaEven.recordCount(), 2);
+    // 10,004 x 3 shows 30,00; 10,00 x 1 - 0,004 + 0,008 adds 10,01 to the order: 40,01.
+    EXPECT_DOUBLE_EQ(ui().nedTotLiq->value(), 40.01);
+    ctx().cdsOrcaEvento.next();
+    EXPECT_EQ(ctx().cdsItemOrcaEven.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(ui().nedTotLiq->value(), 1.0);
+    window->showPage(window->tshFormulario());
+    ctx().cdsOrcaEvento.first();
+    EXPECT_EQ(ctx().cdsItemOrcaEven.recordCount(), 1) << "with the form page in front the items are not narrowed";
+}
+
+struct PresentationCase {
+    const char* typed;
+    const char* stored;
+    const char* shown;
+};
+
+class ItemPresentation : public OrderWindow, public testing::WithParamInterface<PresentationCase> {};
+
+TEST_P(ItemPresentation, IsTypedAndShownByItsCatalogueText) {
+    const PresentationCase& c = GetParam();
+    open();
+    loadBranch();
+    data::RecordSet& items = ctx().cdsItemOrcaEven;
+    items.first();
+    items.edit();
+    items.field("IDAPRPROENTR").setText(c.typed);
+    items.post();
+    EXPECT_EQ(items.field("IDAPRPROENTR").asString(), c.stored);
+    EXPECT_EQ(items.field("IDAPRPROENTR").displayText(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ItemPresentation,
+                         testing::Values(PresentationCase{"Crú", "C", "Crú"}, PresentationCase{"Preparado", "P", "Preparado"},
+                                         PresentationCase{"Desmontado", "D", "Desmontado"},
+                                         PresentationCase{"qualquer", "D", "Desmontado"}));
+
+TEST_F(OrderWindow, CommandsFollowThePendingOrderOnTheListPage) {
+    open();
+    loadBranch();
+    ctx().cdsOrcaEvento.next();  // 0000000005, pending, sequence 00
+    window->showPage(window->tshFolhaDados());
+    const EncomendaFrame& frame = window->frame();
+    EXPECT_TRUE(window->sbtIncluir()->isEnabled());
+    EXPECT_TRUE(window->sbtAlterar()->isEnabled());
+    EXPECT_TRUE(window->sbtExcluir()->isEnabled());
+    EXPECT_TRUE(window->sbtVerificar()->isEnabled());
+    EXPECT_TRUE(frame.sbtFiltro->isEnabled());
+    EXPECT_TRUE(frame.mnuFiltro->isEnabled());
+    EXPECT_TRUE(frame.sbtGeraPed->isEnabled());
+    EXPECT_FALSE(window->sbtConfirmar()->isEnabled());
+    EXPECT_FALSE(window->sbtCancelar()->isEnabled());
+    EXPECT_FALSE(frame.sbtEncoFilha->isEnabled());
+}
+
+TEST_F(OrderWindow, AClosedOrderDeliveredLaterTodayOffersAChildOrder) {
+    open();
+    loadBranch();
+    ctx().cdsOrcaEvento.last();  // 0000000003, closed, delivery today 15:00
+    const EncomendaFrame& frame = window->frame();
+    EXPECT_TRUE(frame.sbtEncoFilha->isEnabled());
+    EXPECT_TRUE(frame.mnuEncoFilha->isEnabled());
+    EXPECT_FALSE(window->sbtAlterar()->isEnabled());
+    EXPECT_FALSE(window->sbtExcluir()->isEnabled());
+    ctx().today = [] { return *data::Date::fromYmd(2026, 12, 19); };
+    window->sbtVerificarClick();
+    EXPECT_FALSE(frame.sbtEncoFilha->isEnabled());
+}
+
+TEST_F(OrderWindow, AChildOrderKeepsItsHeaderFieldsLocked) {
+    open();
+    loadBranch();  // 0000000007/01: pending child order
+    EXPECT_FALSE(ui().dbeVendedor->isEnabled());
+    EXPECT_FALSE(ui().cbbTpEntrega->isEnabled());
+    EXPECT_FALSE(ui().drgFormPgto->isEnabled());
+    EXPECT_FALSE(ui().dbmObsExt->isEnabled());
+    EXPECT_TRUE(window->sbtAlterar()->isEnabled());
+    ctx().cdsOrcaEvento.next();  // 0000000005/00
+    EXPECT_TRUE(ui().dbeEndereco->isEnabled());
+    EXPECT_FALSE(ui().dbeNmPais->isEnabled()) << "display-only edits keep their state";
+    EXPECT_TRUE(ui().drgFormPgto->isEnabled());
+}
+
+TEST_F(OrderWindow, AClosedHeaderDisablesTheOrderPagesAndNew) {
+    open();
+    loadBranch();
+    ctx().cdsOrcaEvento.close();
+    window->showPage(window->tshFolhaDados());
+    EXPECT_FALSE(window->pgcPadrao()->isPageEnabled(window->tshFormulario()));
+    EXPECT_FALSE(window->pgcPadrao()->isPageEnabled(ui().tshItens));
+    EXPECT_FALSE(window->pgcPadrao()->isPageEnabled(ui().tshFormPag));
+    EXPECT_FALSE(window->sbtIncluir()->isEnabled());
+}
+
+/// Runs the event loop until `done` holds (at most five seconds).
+template <class Predicate>
+bool waitFor(Predicate done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+bool filterDialogShown() {
+    for (const auto& dialog : host::DialogHook::shown())
+        if (dialog.kind == QLatin1String("frmFiltroEnco")) return true;
+    return false;
+}
+
+class BranchPanelFocus : public OrderWindow {
+protected:
+    void showWindow() {
+        open();
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(waitFor([this] { return window->isActiveWindow(); }));
+        host::DialogHook::clearShown();
+    }
+    void typeBranchAndLeave(const char* code) {
+        ui().medCdFilial->setFocus();
+        ASSERT_TRUE(waitFor([this] { return ui().medCdFilial->hasFocus(); }));
+        ui().medCdFilial->clear();
+        QTest::keyClicks(ui().medCdFilial, QString::fromLatin1(code));
+        window->dbgPadrao()->setFocus();
+    }
+};
+
+TEST_F(BranchPanelFocus, TheFirstActivationWaitsInTheBranchCodeWithNewDisabled) {
+    showWindow();
+    EXPECT_EQ(ui().medCdFilial->Text(), QStringLiteral("0001"));
+    EXPECT_EQ(ui().edtNmFilial->text(), QStringLiteral("MATRIZ"));
+    EXPECT_TRUE(ui().medCdFilial->isEnabled());
+    EXPECT_FALSE(window->sbtIncluir()->isEnabled());
+    EXPECT_FALSE(state.boPrimVez);
+}
+
+TEST_F(BranchPanelFocus, AKnownCodeIsPaddedNamedAndLeavingOpensTheFilter) {
+    showWindow();
+    typeBranchAndLeave("1");
+    ASSERT_TRUE(waitFor(filterDialogShown));
+    EXPECT_EQ(ui().medCdFilial->Text(), QStringLiteral("0001"));
+    EXPECT_EQ(ui().edtNmFilial->text(), QStringLiteral("MATRIZ"));
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty());
+    // The focus stays where the user took it, so the list the filter loads is not closed again.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->dbgPadrao()->hasFocus());
+}
+
+TEST_F(BranchPanelFocus, AnUnknownCodeIsRefusedAndTheFocusReturns) {
+    showWindow();
+    typeBranchAndLeave("9");
+    ASSERT_TRUE(waitFor([] { return !host::DialogHook::messages().isEmpty(); }));
+    EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Filial não cadastrada.")});
+    EXPECT_TRUE(waitFor([this] { return ui().medCdFilial->hasFocus(); }));
+    EXPECT_EQ(ui().medCdFilial->Text(), QStringLiteral("0009"));
+    EXPECT_FALSE(filterDialogShown());
+}
+
+TEST_F(BranchPanelFocus, AnEmptyCodeIsRefused) {
+    showWindow();
+    typeBranchAndLeave("");
+    ASSERT_TRUE(waitFor([] { return !host::DialogHook::messages().isEmpty(); }));
+    EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Filial deve ser informada.")});
+}
+
+TEST_F(BranchPanelFocus, EnteringThePanelEmptiesTheListAndShowsTheListPage) {
+    showWindow();
+    loadBranch();
+    window->showPage(window->tshFormulario());
+    window->dbgPadrao()->setFocus();
+    waitFor([this] { return !ui().medCdFilial->hasFocus(); });
+    ui().medCdFilial->setFocus();
+    ASSERT_TRUE(waitFor([this] { return !ctx().cdsOrcaEvento.active(); }));
+    EXPECT_EQ(window->pgcPadrao()->activePage(), window->tshFolhaDados());
+}
+
+TEST_F(OrderWindow, ATiedModuleLocksThePanelAndOpensTheFilterAtOnce) {
+    services.setModuFili(true);
+    open();
+    window->show();
+    ASSERT_TRUE(waitFor(filterDialogShown));
+    EXPECT_FALSE(ui().medCdFilial->isEnabled());
+    EXPECT_FALSE(ui().btnFilial->isEnabled());
+}
+
+TEST_F(OrderWindow, TheFilterDialogStoresItsChoicesAndReloads) {
+    open();
+    loadBranch();
+    const std::size_t loadsBefore = server.loads();
+    host::DialogHook::answer([](QDialog& dialog) {
+        auto* de = dialog.findChild<host::MaskEdit*>(QStringLiteral("medDeEnco"));
+        auto* ate = dialog.findChild<host::MaskEdit*>(QStringLiteral("medAteEnco"));
+        de->setValueText(QStringLiteral("2"));
+        ate->setValueText(QStringLiteral("9"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("chbFechado"))->setChecked(true);
+        dialog.findChild<QCheckBox*>(QStringLiteral("chbEncerrado"))->setChecked(true);
+        dialog.findChild<QLineEdit*>(QStringLiteral("edtNovoClie"))->setText(QStringLiteral("Ana"));
+        static_cast<TfrmFiltroEnco&>(dialog).sbtConfirma()->click();
+    });
+    window->sbtFiltroClick();
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty());
+    ASSERT_EQ(server.loads(), loadsBefore + 1);
+    const rpc::Array expected{"0001", "0000000002", "0000000009", nullptr, nullptr, "", "", "", "137", "Ana"};
+    EXPECT_TRUE(server.lastLoad() == expected);
+    EXPECT_EQ(ctx().Filtro.Situacao, QStringLiteral("137"));
+}
+
+TEST_F(OrderWindow, TheSellerListIsChosenInTheMultiChoiceSearch) {
+    server.lookups["ORE00201.qryVendedor"] = {
+        {data::textField("CDVENDEDOR", 4), data::textField("NMFANVEN", 50)},
+        {{{"CDVENDEDOR", "0001"}, {"NMFANVEN", "ANA"}}, {{"CDVENDEDOR", "0002"}, {"NMFANVEN", "BIA"}}}};
+    open();
+    loadBranch();
+    host::DialogHook::answer([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(QStringLiteral("rbtLVendedor"))->setChecked(true);
+        auto* search = dialog.findChild<QToolButton*>(QStringLiteral("sbtVendedor"));
+        ASSERT_TRUE(search->isEnabled());
+        search->click();
+        static_cast<TfrmFiltroEnco&>(dialog).sbtConfirma()->click();
+    });
+    host::DialogHook::answer([](QDialog& list) {
+        auto* grid = list.findChild<QTableView*>(QStringLiteral("grdLista"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->model()->rowCount(), 2);
+        grid->model()->setData(grid->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+        list.accept();
+    });
+    window->sbtFiltroClick();
+    EXPECT_TRUE(host::DialogHook::unanswered().empty());
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty());
+    EXPECT_FALSE(ctx().Filtro.Vendedor.Geral);
+    EXPECT_EQ(ctx().Filtro.Vendedor.Lista, QStringLiteral("0002"));
+    EXPECT_TRUE(server.lastLoad().at(5) == rpc::Variant("0002"));
+}
+
+TEST_F(OrderWindow, ASellerSearchOverNoSellersSaysSo) {
+    server.lookups["ORE00201.qryVendedor"] = {{data::textField("CDVENDEDOR", 4), data::textField("NMFANVEN", 50)}, {}};
+    open();
+    host::DialogHook::answer([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(QStringLiteral("rbtLVendedor"))->setChecked(true);
+        dialog.findChild<QToolButton*>(QStringLiteral("sbtVendedor"))->click();
+    });
+    window->sbtFiltroClick();
+    EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Não há vendedor cadastrado.")});
+}
+
+struct FilterCase {
+    const char* name;
+    const char* de;
+    const char* ate;
+    const char* dataDe;
+    const char* dataAte;
+    bool pendente;
+    bool listaCliente;
+    const char* message;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class FilterRefusal : public OrderWindow, public testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterRefusal, KeepsTheDialogOpenAndTheFilterUnchanged) {
+    const FilterCase& c = GetParam();
+    open();
+    const TFiltro before = ctx().Filtro;
+    const std::size_t loadsBefore = server.loads();
+    bool stillOpen = false;
+    host::DialogHook::answer([&c, &stillOpen](QDialog& dialog) {
+        dialog.findChild<host::MaskEdit*>(QStringLiteral("medDeEnco"))->setValueText(QString::fromLatin1(c.de));
+        dialog.findChild<host::MaskEdit*>(QStringLiteral("medAteEnco"))->setValueText(QString::fromLatin1(c.ate));
+        dialog.findChild<host::DateEdit*>(QStringLiteral("depDeEntrega"))->setText(QString::fromLatin1(c.dataDe));
+        dialog.findChild<host::DateEdit*>(QStringLiteral("depAteEntrega"))->setText(QString::fromLatin1(c.dataAte));
+        dialog.findChild<QCheckBox*>(QStringLiteral("chbPendente"))->setChecked(c.pendente);
+        if (c.listaCliente) dialog.findChild<QRadioButton*>(QStringLiteral("rbtLCliente"))->setChecked(true);
+        static_cast<TfrmFiltroEnco&>(dialog).sbtConfirma()->click();
+        stillOpen = dialog.isVisible();
+    });
+    window->sbtFiltroClick();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(host::DialogHook::messages(), QStringList{QString::fromUtf8(c.message)});
+    EXPECT_TRUE(ctx().Filtro == before);
+    EXPECT_EQ(server.loads(), loadsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, FilterRefusal,
+    testing::Values(
+        FilterCase{"FromMissing", "", "5", "", "", true, false, "Número da encomenda inicial deve ser informado."},
+        FilterCase{"ToMissing", "5", "", "", "", true, false, "Número da encomenda final deve ser informado."},
+        FilterCase{"Reversed", "10", "2", "", "", true, false,
+                   "Encomenda inicial deve ser menor ou igual à encomenda final."},
+        FilterCase{"DateFromMissing", "", "", "", "20/12/2026", true, false, "Data de entrega inicial deve ser informada."},
+        FilterCase{"DateToMissing", "", "", "20/12/2026", "", true, false, "Data de entrega final deve ser informada."},
+        FilterCase{"DatesReversed", "", "", "21/12/2026", "20/12/2026", true, false,
+                   "Data de entrega inicial deve ser menor ou igual à data de entrega final."},
+        FilterCase{"NoStatus", "", "", "", "", false, false, "Situação da encomenda deve ser informada."},
+        FilterCase{"EmptyClientList", "", "", "", "", true, true, "Cliente deve ser informado."}),
+    [](const testing::TestParamInfo<FilterCase>& p) { return std::string(p.param.name); });
+
+TEST_F(OrderWindow, AFilterListLongerThanAShortTextIsSentCut) {
+    open();
+    ctx().Filtro.Vendedor = {false, QString(300, QLatin1Char('1'))};
+    loadBranch();
+    EXPECT_TRUE(server.lastLoad().at(5) == rpc::Variant(std::string(255, '1')));
+    ctx().Filtro.Vendedor.Geral = true;
+    window->sbtVerificarClick();
+    EXPECT_TRUE(server.lastLoad().at(5) == rpc::Variant(""));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Listing the tests at build time runs without the test environment: offscreen there too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    host::Application app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,201 @@
+// Many sessions at once: order numbers are never handed out twice, by threads of one server or
+// by two server processes on one PostgreSQL database; and a server killed in the middle of a
+// long save leaves the order as it was before that save.
+
+#include "order_test_support.h"
+
+#include "rpc/errors.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace server::testing {
+namespace {
+
+std::string padItem(int number)
+{
+    const std::string digits = std::to_string(number);
+    return std::string(10 - digits.size(), '0') + digits;
+}
+
+/// Polls the condition until it holds or the time is up; true when it held.
+template <class Condition>
+bool waitUntil(Condition condition, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class OrderConcurrencyTest : public OrderServerTest {
+protected:
+    /// Takes numbers from each port with `threads` clients of the session, each `calls` times.
+    std::vector<std::string> takeNumbers(const std::vector<int>& ports, int threads, int calls)
+    {
+        std::mutex mutex;
+        std::vector<std::string> numbers;
+        std::vector<std::thread> workers;
+        std::atomic<int> failures{0};
+        for (const int port : ports)
+            for (int t = 0; t < threads; ++t)
+                workers.emplace_back([&, port] {
+                    rpc::RpcClient client("127.0.0.1", port);
+                    client.setToken(token());
+                    for (int i = 0; i < calls; ++i) {
+                        const rpc::Answer answer = client.call("ORE00200.rdmEncomenda", "GetPrxEncomenda", {"0001", "0001"});
+                        if (!answer.ok()) {
+                            ++failures;
+                            continue;
+                        }
+                        const std::lock_guard lock(mutex);
+                        numbers.push_back(answer.result.asText());
+                    }
+                });
+        for (auto& worker : workers)
+            worker.join();
+        EXPECT_EQ(failures.load(), 0);
+        return numbers;
+    }
+};
+
+TEST_P(OrderConcurrencyTest, ConcurrentCallsNeverGetTheSameNumber)
+{
+    std::vector<int> ports{port()};
+    std::unique_ptr<ServerProcess> second;
+    if (engine() == Engine::Postgres) {
+        second = std::make_unique<ServerProcess>(database().url());
+        ports.push_back(second->port());
+    }
+    const auto numbers = takeNumbers(ports, 6, 15);
+    const std::set<std::string> distinct(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers.size(), ports.size() * 6 * 15);
+    EXPECT_EQ(distinct.size(), numbers.size());
+    EXPECT_EQ(*distinct.begin(), "0000000007");  // the demo's counter stands at 6
+}
+
+/// Whether another connection is in the middle of writing items: it holds the write
+/// transaction open and has already written part of them.
+class ItemWriteProbe {
+public:
+    explicit ItemWriteProbe(const DatabaseUrl& url)
+        : name_(QUuid::createUuid().toString().toStdString()), sqlite_(url.engine == Engine::Sqlite), path_(url.path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite_ ? "QSQLITE" : "QPSQL", QString::fromStdString(name_));
+        if (sqlite_) {
+            db.setDatabaseName(QString::fromStdString(url.path));
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+            walAtStart_ = walSize();
+        } else {
+            db.setHostName(QString::fromStdString(url.host));
+            db.setPort(url.port);
+            db.setUserName(QString::fromStdString(url.user));
+            db.setDatabaseName(QString::fromStdString(url.database));
+        }
+        EXPECT_TRUE(db.open());
+    }
+    ~ItemWriteProbe()
+    {
+        QSqlDatabase::database(QString::fromStdString(name_)).close();
+        QSqlDatabase::removeDatabase(QString::fromStdString(name_));
+    }
+    bool writing() const
+    {
+        QSqlQuery query(QSqlDatabase::database(QString::fromStdString(name_)));
+        if (sqlite_) {
+            // The write lock is held and uncommitted pages have started to reach the log.
+            const bool locked = !query.exec("BEGIN IMMEDIATE");
+            if (!locked)
+                query.exec("ROLLBACK");
+            return locked && walSize() > walAtStart_ + (512 << 10);
+        }
+        query.exec("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation"
+                   " WHERE c.relname = 'itemorcaeven' AND l.mode = 'RowExclusiveLock' AND l.pid <> pg_backend_pid()");
+        return query.next() && query.value(0).toInt() > 0;
+    }
+    /// No other connection has a transaction with writes open any more.
+    bool settled() const
+    {
+        QSqlQuery query(QSqlDatabase::database(QString::fromStdString(name_)));
+        if (sqlite_) {
+            if (!query.exec("BEGIN IMMEDIATE"))
+                return false;
+            query.exec("ROLLBACK");
+            return true;
+        }
+        query.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
+                   " AND backend_xid IS NOT NULL AND pid <> pg_backend_pid()");
+        return query.next() && query.value(0).toInt() == 0;
+    }
+
+private:
+    std::string name_;
+    bool sqlite_;
+    std::string path_;
+    qint64 walAtStart_ = 0;
+    qint64 walSize() const { return QFileInfo(QString::fromStdString(path_ + "-wal")).size(); }
+};
+
+TEST_P(OrderConcurrencyTest, AServerKilledDuringASaveLeavesTheOrderAsItWas)
+{
+    const auto before = loadOrders("0001");
+    const auto header = *findRow(*before[0], {{"NRORCAEVENTO", "0000000005"}});
+    DeltaBuilder items(before[1]->layout);
+    for (int item = 100; item < 60100; ++item)
+        items.insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000005"}, {"NRSEQORCAEVE", "00"},
+                      {"NRITEMORCEVE", padItem(item)}, {"CDPRODUTO", "1002"}, {"QTITEMORCEVE", 1.0},
+                      {"VRITEMORCEVE", 45.0}, {"IDAPRPROENTR", "P"}});
+    const rpc::Array longSave{DeltaBuilder(before[0]->layout).modify(*before[0], header, {{"NMCONTCLIENC", "Durante a queda"}}).variant(),
+                              items.variant(), nullptr, "ALTERA", nullptr, nullptr, nullptr, nullptr};
+
+    {
+        ServerProcess doomed(database().url());
+        auto client = doomed.loggedInClient();
+        const ItemWriteProbe probe(database().url());
+        std::thread saving([&] {
+            try {
+                client->call("ORE00200.rdmEncomenda", "SetEncomenda", longSave);
+            } catch (const rpc::TransportError&) {
+                // the server died under the call, as intended
+            }
+        });
+        const bool inTheMiddle = waitUntil([&] { return probe.writing(); }, std::chrono::seconds(60));
+        doomed.kill();
+        saving.join();
+        ASSERT_TRUE(inTheMiddle);
+        // PostgreSQL rolls the dead connection's transaction back when it notices the loss.
+        EXPECT_TRUE(waitUntil([&] { return probe.settled(); }, std::chrono::seconds(30)));
+    }
+
+    ServerProcess restarted(database().url());
+    auto client = restarted.loggedInClient();
+    const rpc::Variant after = client->call("ORE00200.rdmEncomenda", "GetEncomenda",
+                                            {"0001", "", "", nullptr, nullptr, "", "", "", "1", ""})
+                                   .check();
+    const auto& headers = after.asArray()[0].asPacket();
+    const auto& itemsAfter = after.asArray()[1].asPacket();
+    EXPECT_EQ(textAt(headers, *findRow(headers, {{"NRORCAEVENTO", "0000000005"}}), "NMCONTCLIENC"), "Dona Célia");
+    EXPECT_EQ(countRows(itemsAfter, {{"NRORCAEVENTO", "0000000005"}}), 2u);
+    // And the restarted server saves normally.
+    const rpc::Answer saved = client->call(
+        "ORE00200.rdmEncomenda", "SetEncomenda",
+        {DeltaBuilder(headers.layout).modify(headers, *findRow(headers, {{"NRORCAEVENTO", "0000000005"}}),
+                                             {{"NMCONTCLIENC", "Depois"}}).variant(),
+         nullptr, nullptr, "ALTERA", nullptr, nullptr, nullptr, nullptr});
+    EXPECT_TRUE(saved.ok()) << saved.error.value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OrderConcurrencyTest, forEachEngine(), engineName);
+
+}  // namespace
+}  // namespace server::testing

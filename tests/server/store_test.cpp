@@ -1,0 +1,211 @@
+#include "server_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace server {
+namespace {
+
+using data::Value;
+using testing::Content;
+using testing::EngineTest;
+
+class StoreTest : public EngineTest {
+protected:
+    Content content() const override { return Content::Schema; }
+    void SetUp() override {
+        EngineTest::SetUp();
+        store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('001', 'Confeitaria')");
+    }
+    std::int64_t count(const std::string& table) { return store().scalar("SELECT COUNT(*) FROM " + table)->toInteger(); }
+};
+
+TEST_P(StoreTest, SelectLaysRowsOutAsTheFieldsDemand) {
+    store().execCount("INSERT INTO PRECOBASE (CDPRECOBASE, DSPRECOBASE) VALUES ('01', 'Tabela')");
+    store().execCount("INSERT INTO GRUPPROD (CDGRUPPROD, NMGRUPPROD) VALUES ('1', 'G')");
+    store().execCount("INSERT INTO SUBGRPROD (CDGRUPPROD, CDSUBGRPROD, NMSUBGRPROD) VALUES ('1', '101', 'S')");
+    store().execCount(
+        "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, SGUNIDADE, CDGRUPPROD, CDSUBGRPROD)"
+        " VALUES (:P, :A, :N, NULL, '1', '101')",
+        {{"P", Value("1001")}, {"A", Value("1.01.001")}, {"N", Value("Bolo de maçã com crème brûlée")}});
+    const auto day = *data::Date::fromYmd(2026, 2, 28);
+    store().execCount("INSERT INTO ITEMPREBASE (CDPRECOBASE, CDPRODUTO, DTINIVALIPB, VRITEPREBASE) VALUES ('01', '1001', :D, :V)",
+                      {{"D", Value(day)}, {"V", Value(-0.0)}});
+
+    const data::DataPacket packet = store().select(
+        "SELECT P.CDPRODUTO, P.NMPRODUTO, P.SGUNIDADE, I.DTINIVALIPB, I.VRITEPREBASE FROM PRODUTO P"
+        " JOIN ITEMPREBASE I ON I.CDPRODUTO = P.CDPRODUTO WHERE P.CDPRODUTO = :P",
+        {{"P", Value("1001")}},
+        {data::fixedField("CDPRODUTO", 6), data::textField("NMPRODUTO", 12), data::textField("SGUNIDADE", 10),
+         data::dateField("DTINIVALIPB"), data::floatField("VRITEPREBASE"), data::textField("SEMCOLUNA", 5)});
+    ASSERT_EQ(packet.rowCount(), 1u);
+    EXPECT_EQ(packet.value(0, "CDPRODUTO"), Value("1001  "));
+    EXPECT_EQ(packet.value(0, "NMPRODUTO"), Value("Bolo de maçã"));
+    EXPECT_TRUE(packet.value(0, "SGUNIDADE").isNull());
+    EXPECT_EQ(packet.value(0, "DTINIVALIPB"), Value(day));
+    EXPECT_EQ(packet.value(0, "VRITEPREBASE").kind(), data::ValueKind::Float);
+    EXPECT_TRUE(packet.value(0, "SEMCOLUNA").isNull());
+}
+
+TEST_P(StoreTest, DateTimesRoundTripAndCompareInSql) {
+    store().execCount("INSERT INTO CLIENTE (CDCLIENTE, IDTPIJURCLIE, NRINSJURCLIE, NMFANTCLIE) VALUES ('F1', 'F', '1', 'A')");
+    const auto day = *data::Date::fromYmd(2026, 12, 31);
+    const auto late = *data::DateTime::fromParts(day, 23, 59, 58);
+    const auto early = *data::DateTime::fromParts(day, 0, 0, 0);
+    for (const auto& moment : {late, early})
+        store().execCount("INSERT INTO OBSCLIENTE (CDCLIENTE, DTHROBSCLIE, DSOBSERVCLIE) VALUES ('F1', :M, 'x')",
+                          {{"M", Value(moment)}});
+    const auto fields = data::FieldDefs{data::dateTimeField("DTHROBSCLIE")};
+    const auto after = store().select("SELECT DTHROBSCLIE FROM OBSCLIENTE WHERE DTHROBSCLIE > :M ORDER BY DTHROBSCLIE",
+                                      {{"M", Value(*data::DateTime::fromParts(day, 12, 0))}}, fields);
+    ASSERT_EQ(after.rowCount(), 1u);
+    EXPECT_EQ(after.value(0, "DTHROBSCLIE"), Value(late));
+    const auto all = store().select("SELECT DTHROBSCLIE FROM OBSCLIENTE ORDER BY DTHROBSCLIE", {}, fields);
+    ASSERT_EQ(all.rowCount(), 2u);
+    EXPECT_EQ(all.value(0, "DTHROBSCLIE"), Value(early));
+}
+
+TEST_P(StoreTest, TextThatLooksLikeSqlIsStoredAsText) {
+    const std::string hostile = "'; DROP TABLE DEPARTAMENTO; --";  // 30 characters, the column's size
+    store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('002', :N)", {{"N", Value(hostile)}});
+    EXPECT_EQ(count("DEPARTAMENTO"), 2);
+    const auto name = store().scalar("SELECT NMDEPTO FROM DEPARTAMENTO WHERE CDDEPTO = :C", {{"C", Value("002")}});
+    EXPECT_EQ(*name, Value(hostile));
+    const auto none = store().scalar("SELECT COUNT(*) FROM DEPARTAMENTO WHERE CDDEPTO = :C", {{"C", Value("001' OR '1'='1")}});
+    EXPECT_EQ(none->toInteger(), 0);
+}
+
+TEST_P(StoreTest, FailedStatementThrowsStoreError) {
+    EXPECT_THROW(store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('001', 'repetido')"), StoreError);
+    EXPECT_THROW(store().select("SELECT * FROM TABELA_QUE_NAO_EXISTE", {}, data::FieldDefs{}), StoreError);
+    // The thread's connection stays usable after a failed statement.
+    EXPECT_EQ(count("DEPARTAMENTO"), 1);
+}
+
+TEST_P(StoreTest, TransactionLeftWithoutCommitWritesNothing) {
+    try {
+        Transaction transaction(store());
+        store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('002', 'Cozinha')");
+        store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('001', 'repetido')");
+        transaction.commit();
+        FAIL() << "a chave repetida deveria falhar";
+    } catch (const StoreError&) {
+    }
+    EXPECT_EQ(count("DEPARTAMENTO"), 1);
+
+    {
+        Transaction transaction(store());
+        store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('003', 'Eventos')");
+        transaction.commit();
+    }
+    EXPECT_EQ(count("DEPARTAMENTO"), 2);
+}
+
+TEST_P(StoreTest, InnerGuardWithoutCommitRollsTheOuterBack) {
+    {
+        Transaction outer(store());
+        store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('002', 'Cozinha')");
+        try {
+            Transaction inner(store());
+            throw std::runtime_error("falha interna engolida");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_THROW(outer.commit(), StoreError);
+    }
+    EXPECT_EQ(count("DEPARTAMENTO"), 1);
+    {
+        Transaction outer(store());
+        {
+            Transaction inner(store());
+            store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('002', 'Cozinha')");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count("DEPARTAMENTO"), 2);
+}
+
+TEST_P(StoreTest, ConcurrentCounterUpdatesNeverRepeatANumber) {
+    store().execCount("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Matriz')");
+    store().execCount("INSERT INTO CONTADOR (CDFILIAL, NMCONTADOR, NRULTIMO) VALUES ('0001', 'TESTE', 0)");
+    constexpr int kThreads = 6;
+    constexpr int kEach = 25;
+    std::vector<std::vector<std::int64_t>> taken(kThreads);
+    std::vector<std::string> errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                for (int i = 0; i < kEach; ++i) {
+                    Transaction transaction(store());
+                    const auto number = store().scalar(
+                        "UPDATE CONTADOR SET NRULTIMO = NRULTIMO + 1 WHERE CDFILIAL = :F AND NMCONTADOR = :N RETURNING NRULTIMO",
+                        {{"F", Value("0001")}, {"N", Value("TESTE")}});
+                    transaction.commit();
+                    taken[t].push_back(number->toInteger());
+                }
+            } catch (const std::exception& error) {
+                errors[t] = error.what();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    std::set<std::int64_t> all;
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(errors[t], "");
+        all.insert(taken[t].begin(), taken[t].end());
+    }
+    EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(*all.rbegin(), kThreads * kEach);
+}
+
+TEST_P(StoreTest, ReadModifyWriteUnderALockNeverCollides) {
+    constexpr int kThreads = 6;
+    constexpr int kEach = 10;
+    std::vector<std::string> errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                for (int i = 0; i < kEach; ++i) {
+                    Transaction transaction(store());
+                    if (engine() == Engine::Postgres) store().exec("SELECT pg_advisory_xact_lock(4242)");
+                    const auto highest = store().scalar("SELECT MAX(CAST(CDDEPTO AS INTEGER)) FROM DEPARTAMENTO");
+                    const std::string next = std::to_string(highest->toInteger() + 1);
+                    store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES (:C, 'x')",
+                                      {{"C", Value(std::string(3 - next.size(), '0') + next)}});
+                    transaction.commit();
+                }
+            } catch (const std::exception& error) {
+                errors[t] = error.what();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& error : errors) EXPECT_EQ(error, "");
+    EXPECT_EQ(count("DEPARTAMENTO"), 1 + kThreads * kEach);
+}
+
+TEST_P(StoreTest, SelectWorksWhileAnotherQueryIsStillBeingRead) {
+    store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('002', 'Cozinha')");
+    QSqlQuery open = store().exec("SELECT CDDEPTO FROM DEPARTAMENTO ORDER BY CDDEPTO");
+    ASSERT_TRUE(open.next());
+    EXPECT_EQ(open.value(0).toString(), "001");
+    const auto packet = store().select("SELECT CDDEPTO, NMDEPTO FROM DEPARTAMENTO WHERE CDDEPTO = :C", {{"C", Value("002")}},
+                                       {data::textField("CDDEPTO", 3), data::textField("NMDEPTO", 30)});
+    ASSERT_EQ(packet.rowCount(), 1u);
+    EXPECT_EQ(packet.value(0, "NMDEPTO"), Value("Cozinha"));
+    ASSERT_TRUE(open.next());
+    EXPECT_EQ(open.value(0).toString(), "002");
+}
+
+TEST_P(StoreTest, PingAnswersWhileTheDatabaseDoes) { EXPECT_TRUE(store().ping()); }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::forEachEngine(), testing::engineName);
+
+}  // namespace
+}  // namespace server
