@@ -218,15 +218,23 @@ private:
     void generate()
     {
         const auto start = Clock::now();
-        server::Transaction transaction(*store_);
-        for (const char* branch : {kBranch, kRawBranch})
-            store_->execCount("INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDEMPRESA) VALUES (:B, 'Filial de carga', '01')",
-                              {{"B", data::Value(branch)}});
         const server::SqlParams params{{"B", data::Value(kBranch)}, {"N", data::Value(orderCount())}};
         const bool sqlite = engine_ == Engine::Sqlite;
-        store_->execCount(sqlite ? kSqliteOrders : kPostgresOrders, params);
-        store_->execCount(sqlite ? kSqliteItems : kPostgresItems, params);
-        transaction.commit();
+        {
+            server::Transaction transaction(*store_);
+            for (const char* branch : {kBranch, kRawBranch})
+                store_->execCount("INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDEMPRESA) VALUES (:B, 'Filial de carga', '01')",
+                                  {{"B", data::Value(branch)}});
+            store_->execCount(sqlite ? kSqliteOrders : kPostgresOrders, params);
+            transaction.commit();
+        }
+        // With the headers' statistics known, the items' key checks use the key's index.
+        store_->execCount("ANALYZE");
+        {
+            server::Transaction transaction(*store_);
+            store_->execCount(sqlite ? kSqliteItems : kPostgresItems, params);
+            transaction.commit();
+        }
         store_->execCount("ANALYZE");
         std::fprintf(stderr, "%s: %d pedidos e %d itens gerados em %.1f s\n", sqlite ? "SQLite" : "PostgreSQL",
                      orderCount(), orderCount() * 10, seconds(Clock::now() - start));

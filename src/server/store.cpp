@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <sstream>
@@ -134,6 +135,24 @@ std::vector<std::string> splitStatements(std::string_view script) {
     return statements;
 }
 
+/// Switching a new file to WAL needs it to itself, and SQLite's busy wait does not cover the
+/// switch: connections opening together (the first calls, two servers starting) wait here.
+void useWriteAheadLog(QSqlDatabase& db) {
+    static std::mutex switching;
+    std::lock_guard lock(switching);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next() &&
+            query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            return;
+        const std::string error = query.lastError().text().toStdString();
+        if (std::chrono::steady_clock::now() > deadline || error.find("locked") == std::string::npos)
+            throw StoreError("Falha ao configurar o banco de dados (PRAGMA journal_mode=WAL): " + error);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace
 
 // ---- per-thread connections -------------------------------------------------------------
@@ -242,7 +261,7 @@ QSqlDatabase Store::openConnection(const std::string& name) {
     };
     if (url_.engine == Engine::Sqlite) {
         // WAL lets readers run beside the writer; FULL makes a committed order survive a crash.
-        pragma("PRAGMA journal_mode=WAL");
+        useWriteAheadLog(db);
         pragma("PRAGMA synchronous=FULL");
         pragma("PRAGMA foreign_keys=ON");
     } else {
@@ -375,27 +394,6 @@ std::optional<data::Value> Store::scalar(std::string_view sql, const SqlParams& 
     }
     query.finish();
     return result;
-}
-
-data::Value Store::columnValue(const QSqlQuery& query, int column, data::FieldType type) const {
-    const QVariant cell = query.value(column);
-    if (cell.isNull()) return {};
-    switch (type) {
-    case data::FieldType::Text:
-    case data::FieldType::FixedText:
-    case data::FieldType::Memo: return data::Value(cell.toString().toStdString());
-    case data::FieldType::Float: return data::Value(cell.toDouble());
-    case data::FieldType::Integer: return data::Value(static_cast<std::int64_t>(cell.toLongLong()));
-    case data::FieldType::Date: {
-        const auto date = dateOf(cell);
-        return date ? data::Value(*date) : data::Value();
-    }
-    case data::FieldType::DateTime: {
-        const auto moment = dateTimeOf(cell);
-        return moment ? data::Value(*moment) : data::Value();
-    }
-    }
-    return {};
 }
 
 void Store::execScript(std::string_view script) {

@@ -1,6 +1,13 @@
 #pragma once
 // The server's database: SQLite (one file) or PostgreSQL, through QtSql, with one schema and
 // one code path. Every SQL value is a bound parameter; SQL text lives in src/server only.
+// Large reads (select) go through the engine's own client library on the same connection
+// (native_select.h); everything else through QtSql.
+//
+// Values: dates and date-times are stored as "YYYY-MM-DD" / "YYYY-MM-DD HH:MM:SS" (text on
+// SQLite, DATE / TIMESTAMP on PostgreSQL); codes are VARCHAR. PostgreSQL refuses text longer
+// than its column, so writers cut text to the field's size first, as the record sets do.
+// A connection lost between calls (a restarted PostgreSQL) is opened again on next use.
 //
 // Threads: a QSqlDatabase connection may only be used by the thread that opened it, so the
 // store opens one connection per calling thread on first use and keeps it until the store is
@@ -23,11 +30,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -107,9 +114,6 @@ public:
     data::DataPacket select(std::string_view sql, const SqlParams& params, data::FieldDefs fields);
     /// The first column of the first row, or nullopt when there is no row.
     std::optional<data::Value> scalar(std::string_view sql, const SqlParams& params = {});
-
-    /// One result column of the current row of `query` as a record-set value of `type`.
-    data::Value columnValue(const QSqlQuery& query, int column, data::FieldType type) const;
 
     /// Runs a script of statements without parameters (migrations): statements separated by
     /// ";" outside quotes, "--" comments skipped.

@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 class BoundControls : public hosttest::GuiTest {
@@ -27,13 +29,15 @@ protected:
         header = std::make_unique<data::RecordSet>(
             "cdsHeader", data::FieldDefs{data::textField("NMCLIE", 10, "Cliente"), data::dateField("DTENTREGA"),
                                          data::floatField("VRTOTAL"), data::textField("IDSIM", 1),
-                                         data::textField("IDTIPO", 1), data::memoField("TXOBS")});
+                                         data::textField("IDTIPO", 1), data::memoField("TXOBS"),
+                                         data::textField("NMCONTATO", 30), data::textField("NRINSCRICAO", 14)});
         header->field("VRTOTAL").mutableDef().displayFormat = "#,##0.00";
         header->createDataSet();
         header->append();
         header->field("NMCLIE").setValue("Ana");
         header->field("IDSIM").setValue("N");
         header->field("IDTIPO").setValue("E");
+        header->field("NMCONTATO").setValue("Carla");
         header->post();
         header->mergeChangeLog();
         headerSource = std::make_unique<host::DataSource>(header.get());
@@ -82,6 +86,58 @@ TEST_F(BoundControls, DBEditShowsTheFieldAndTypingEditsTheRecord)
     header->field("NMCLIE").setValue("Bia");
     EXPECT_EQ(edit->text(), QStringLiteral("Bia")) << "a change by code shows at once";
 }
+
+struct KeyStroke {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+struct TypingCase {
+    const char* name;
+    bool tabIn;                   ///< focus by Tab, which selects the whole text
+    std::vector<KeyStroke> keys;  ///< before the typed text
+    const char* typed;
+    const char* stored;
+};
+
+class BoundTyping : public BoundControls, public testing::WithParamInterface<TypingCase> {};
+
+// The record set browses, holding "Carla": the first key puts it into edit and must act on the
+// text, cursor and selection the user sees.
+TEST_P(BoundTyping, TheKeyThatStartsTheEditActsOnWhatIsShown)
+{
+    const TypingCase& c = GetParam();
+    auto* edit = add<host::DBEdit>("NMCONTATO");
+    show();
+    if (c.tabIn) {
+        sink->setFocus();
+        hosttest::press(Qt::Key_Tab);
+        ASSERT_TRUE(edit->hasFocus());
+    } else {
+        edit->setFocus();
+    }
+    ASSERT_EQ(header->state(), data::DataSetState::Browse);
+    for (const KeyStroke& k : c.keys)
+        QTest::keyClick(edit, k.key, k.modifiers);
+    hosttest::typeText(c.typed);
+    EXPECT_EQ(header->state(), data::DataSetState::Edit);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.stored));
+    EXPECT_EQ(header->field("NMCONTATO").asString(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundTyping,
+    testing::Values(TypingCase{"overTheWholeText", false, {{Qt::Key_A, Qt::ControlModifier}}, "Carla Mendes", "Carla Mendes"},
+                    TypingCase{"overTheFirstLetters",
+                               false,
+                               {{Qt::Key_Home}, {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}},
+                               "Ma",
+                               "Marla"},
+                    TypingCase{"atTheCursor", false, {{Qt::Key_Home}}, "A ", "A Carla"},
+                    TypingCase{"deleteTakesTheSelection", false, {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Delete}}, "", ""},
+                    TypingCase{"backspaceAtTheCursor", false, {{Qt::Key_Home}, {Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Backspace}}, "", "Crla"},
+                    TypingCase{"overWhatTabSelected", true, {}, "Bia", "Bia"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BoundControls, ADisabledSourceShowsAndEditsNothing)
 {
@@ -163,6 +219,58 @@ TEST_F(BoundControls, MaskEditStoresWithoutLiteralsWhenTheMaskSaysSo)
     hour.setValueText(QString());
     EXPECT_TRUE(hour.Text().isEmpty());
 }
+
+const char* const personMask = "999.999.999-99;0;_";
+const char* const companyMask = "99.999.999/9999-99;0;_";
+
+struct MaskSwitchCase {
+    const char* name;
+    bool bound;
+    const char* stored;      ///< the field's value, or the value given to the unbound edit
+    const char* firstMask;   ///< "" for none
+    const char* secondMask;
+    const char* shown;       ///< under the second mask
+};
+
+class MaskSwitch : public BoundControls, public testing::WithParamInterface<MaskSwitchCase> {};
+
+// A registration number's mask follows its kind (person or company) at run time: the edit shows
+// the stored characters under the new mask and stores nothing by itself.
+TEST_P(MaskSwitch, ShowsTheStoredValueUnderTheNewMask)
+{
+    const MaskSwitchCase& c = GetParam();
+    host::MaskEdit* edit = nullptr;
+    if (c.bound) {
+        header->edit();
+        header->field("NRINSCRICAO").setValue(c.stored);
+        header->post();
+        edit = add<host::MaskEdit>("NRINSCRICAO");
+    } else {
+        edit = new host::MaskEdit(window.get());
+        layout->addWidget(edit);
+    }
+    show();
+    if (*c.firstMask)
+        edit->setEditMask(QString::fromUtf8(c.firstMask));
+    if (!c.bound)
+        edit->setValueText(QString::fromUtf8(c.stored));
+    edit->setEditMask(QString::fromUtf8(c.secondMask));
+    EXPECT_EQ(edit->displayText(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(edit->Text(), QString::fromUtf8(c.stored));
+    EXPECT_EQ(header->state(), data::DataSetState::Browse);
+    EXPECT_EQ(header->field("NRINSCRICAO").asString(), c.bound ? c.stored : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MaskSwitch,
+    testing::Values(MaskSwitchCase{"boundGetsAMask", true, "32165498700", "", personMask, "321.654.987-00"},
+                    MaskSwitchCase{"boundPersonToCompany", true, "32165498700", personMask, companyMask, "32.165.498/700_-__"},
+                    MaskSwitchCase{"boundCompanyNumberCutByThePersonMask", true, "12345678000195", personMask, companyMask,
+                                   "12.345.678/0001-95"},
+                    MaskSwitchCase{"boundTimeWithBlankSpace", true, "0830", "", "99:99;0; ", "08:30"},
+                    MaskSwitchCase{"unboundGetsAMask", false, "32165498700", "", personMask, "321.654.987-00"},
+                    MaskSwitchCase{"unboundPersonToCompany", false, "32165498700", personMask, companyMask, "32.165.498/700_-__"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BoundControls, CheckBoxRadioGroupAndComboBoxStoreTheirValues)
 {

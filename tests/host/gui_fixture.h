@@ -13,6 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+
+/// Failed comparisons of QStrings print the text, not its bytes.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace hosttest {
 

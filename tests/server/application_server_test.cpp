@@ -2,10 +2,12 @@
 
 #include "server/demo_data.h"
 #include "server/embedded_server.h"
+#include "rpc/errors.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace server {
@@ -84,6 +86,40 @@ TEST_P(ApplicationServerTest, SessionsAreSharedByServersOnOneDatabase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ApplicationServerTest, testing::forEachEngine(), testing::engineName);
+
+TEST(ApplicationServerTls, ServesHttpsWithTheGivenCertificate) {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("cert.pem");
+    const QString key = dir.filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+
+    testing::TestDatabase database(Engine::Sqlite, testing::Content::Demo);
+    ApplicationServer::Options options;
+    options.database = database.url();
+    options.rpc.tlsCertFile = cert.toStdString();
+    options.rpc.tlsKeyFile = key.toStdString();
+    options.log = [](rpc::LogLevel, const std::string&) {};
+    ApplicationServer server(std::move(options));
+    const int port = server.start("127.0.0.1", 0);
+    {
+        rpc::ClientOptions secure;
+        secure.tls = true;
+        secure.caCertFile = cert.toStdString();
+        rpc::RpcClient client("127.0.0.1", port, secure);
+        const rpc::Answer login = client.call("suite", "Login", {"1", kDemoPassword});
+        ASSERT_TRUE(login.ok()) << *login.error;
+        rpc::ClientOptions plainOptions;
+        plainOptions.connectTimeout = std::chrono::milliseconds(2000);
+        plainOptions.readTimeout = std::chrono::milliseconds(2000);
+        rpc::RpcClient plain("127.0.0.1", port, plainOptions);
+        EXPECT_THROW(plain.call("suite", "Login", {"1", kDemoPassword}), rpc::TransportError);
+    }
+    server.stop();
+}
 
 TEST(EmbeddedServer, SeedsANewFileOnceAndServesOnLoopback) {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +95,10 @@ std::string sqliteTemplate(Content content) {
     QDir().mkpath(folder);
     const QString path = folder + "/tpl-" + QString::fromStdString(templateKey(Engine::Sqlite, content)) + ".sqlite";
     if (QFileInfo::exists(path)) return path.toStdString();
+    // Templates of earlier builds and days are no use any more (a day old: none is being copied).
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    for (const QFileInfo& old : QDir(folder).entryInfoList({"tpl-*"}, QDir::Files))
+        if (old.lastModified() < dayAgo) QFile::remove(old.absoluteFilePath());
     // Built under a name of its own and renamed into place: a concurrent process either finds
     // the finished file or builds its own copy.
     const QString building = path + "." + QUuid::createUuid().toString(QUuid::WithoutBraces);

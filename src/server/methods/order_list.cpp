@@ -10,7 +10,9 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <tuple>
@@ -152,10 +154,14 @@ rpc::Variant getEncomenda(const Call& call, const rpc::Array& args)
     const std::string where = filter.where(params);
     const std::string byOrder = " ORDER BY O.NRORCAEVENTO, O.NRSEQORCAEVE";
 
+    auto t0 = std::chrono::steady_clock::now();
+    auto lap = [&](const char* what) { auto t = std::chrono::steady_clock::now(); std::fprintf(stderr, "TIMING %s %.3f\n", what, std::chrono::duration<double>(t - t0).count()); t0 = t; };
     Transaction snapshot(call.store, Transaction::Mode::Read);
     data::DataPacket headers = call.store.select(std::string(headerSelect) + where + byOrder, params, layouts::orcaEvento());
+    lap("headers");
     data::DataPacket items = call.store.select(std::string(itemSelect) + where + byOrder + ", I.NRITEMORCEVE", params,
                                                layouts::itemOrcaEven());
+    lap("items");
     data::DataPacket external = call.store.select(std::string(externalSelect) + where + byOrder, params,
                                                   layouts::obsExtOrcaEv());
     data::DataPacket internal = call.store.select(std::string(internalSelect) + where + byOrder + ", N.CDDEPTO",
@@ -163,6 +169,7 @@ rpc::Variant getEncomenda(const Call& call, const rpc::Array& args)
     data::DataPacket parameters = call.store.select(parametersSelect, {{"P_CDFILIAL", data::Value(filter.branch)}},
                                                     layouts::paramOrcaEve());
     snapshot.commit();
+    lap("rest");
 
     if (!filter.newClientName.empty()) {
         const auto kept = matchingNewClientName(headers, filter.newClientName);
@@ -172,6 +179,7 @@ rpc::Variant getEncomenda(const Call& call, const rpc::Array& args)
         keepOnly(internal, kept);
     }
     data::DataPacket totals = itemTotals(headers, items);
+    lap("totals");
     return rpc::Array{rpc::Variant(std::move(headers)), rpc::Variant(std::move(items)), rpc::Variant(std::move(external)),
                       rpc::Variant(std::move(totals)), rpc::Variant(std::move(parameters)),
                       rpc::Variant(std::move(internal))};

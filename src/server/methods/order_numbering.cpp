@@ -25,7 +25,8 @@ std::string tenDigits(std::int64_t number)
     return text;
 }
 
-/// `highestInUse` selects the highest number already stored for :P_CDFILIAL.
+/// `highestInUse` selects the highest number already stored for :P_CDFILIAL (through the key's
+/// index: the last entry, not a scan of the branch).
 std::string nextCounter(Store& store, std::string_view branch, std::string_view counter,
                         std::string_view highestInUse)
 {
@@ -60,12 +61,14 @@ std::string nextCounter(Store& store, std::string_view branch, std::string_view 
 std::string nextOrderNumber(Store& store, std::string_view branch)
 {
     return nextCounter(store, branch, "ORCAEVENTO",
-                       "SELECT MAX(NRORCAEVENTO) FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL");
+                       "SELECT NRORCAEVENTO FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL"
+                       " ORDER BY NRORCAEVENTO DESC LIMIT 1");
 }
 
 std::string nextSalesOrderNumber(Store& store, std::string_view branch)
 {
-    return nextCounter(store, branch, "PEDIDO", "SELECT MAX(NRPEDIDO) FROM PEDIDO WHERE CDFILIAL = :P_CDFILIAL");
+    return nextCounter(store, branch, "PEDIDO",
+                       "SELECT NRPEDIDO FROM PEDIDO WHERE CDFILIAL = :P_CDFILIAL ORDER BY NRPEDIDO DESC LIMIT 1");
 }
 
 std::string nextChildSequence(Store& store, std::string_view branch, std::string_view number)

@@ -4,6 +4,8 @@
 #include "order_window/encomenda_catalogues.h"
 #include "order_window/encomenda_codes.h"
 
+#include "host/messages.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
@@ -36,6 +38,15 @@ TEST(Catalogues, ShipWithTheModuleWithoutRepeatedKeys) {
         EXPECT_TRUE(duplicates.isEmpty()) << duplicates.join(QLatin1Char(' ')).toStdString();
         for (auto it = texts.begin(); it != texts.end(); ++it) EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
     }
+}
+
+TEST(Catalogues, LoadIntoTheHostsCatalogueWithTheirTrailingBlanks) {
+    host::TMessages window(ore00200::catalogueLines(Catalogue::Encomenda));
+    EXPECT_TRUE(window.Msg(QStringLiteral("qta_ins")).endsWith(QStringLiteral("%s. ")));
+    EXPECT_EQ(window.Format(QStringLiteral("N_PARAM_PED"), {QStringLiteral("0002")}),
+              QStringLiteral("Não há parametrização de pedidos para a filial 0002. Operação Bloqueada."));
+    EXPECT_NO_THROW(host::TMessages(ore00200::catalogueLines(Catalogue::FiltroEncomenda)));
+    EXPECT_NO_THROW(host::TMessages(ore00200::catalogueLines(Catalogue::ConfirmaSenha)));
 }
 
 struct TextCase {

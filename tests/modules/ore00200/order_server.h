@@ -36,7 +36,7 @@ inline data::DataPacket packetOf(const data::FieldDefs& layout, const std::vecto
 
 class OrderServer {
 public:
-    std::vector<Fields> headers, items, externalObservations, totals, internalObservations;
+    std::vector<Fields> headers, items, externalObservations, totals, internalObservations, paymentTerms;
     Fields parameters;
     /// Rows of each lookup by name ("ORE00200.qryVdFilial" answers the row whose CDFILIAL is the
     /// parameter).
@@ -53,8 +53,9 @@ public:
                 packetOf(rs::cdsObsExtOrcaEv(), externalObservations), packetOf(rs::cdsTotalItem(), totals),
                 packetOf(rs::cdsParamOrcaEve(), {parameters}), packetOf(rs::cdsObsInt(), internalObservations)});
         });
-        server_.handle(services::ServidorEncomenda, "GetPrazoPgto", [](const rpc::CallContext&, const rpc::Array&) {
-            return rpc::Variant(packetOf(record_sets::cdsPrazoPgto(), {}));
+        server_.handle(services::ServidorEncomenda, "GetPrazoPgto", [this](const rpc::CallContext&, const rpc::Array&) {
+            std::lock_guard lock(mutex_);
+            return rpc::Variant(packetOf(record_sets::cdsPrazoPgto(), paymentTerms));
         });
         server_.handle("suite", "Lookup", [this](const rpc::CallContext&, const rpc::Array& args) {
             std::lock_guard lock(mutex_);
@@ -62,8 +63,13 @@ public:
             const auto it = lookups.find(name);
             if (it == lookups.end()) throw rpc::ArgumentError("consulta desconhecida: " + name);
             std::vector<Fields> rows = it->second.second;
-            if (const rpc::Variant* code = args.at(1).member("P_CDFILIAL")) {
-                std::erase_if(rows, [&](const Fields& row) { return row.at("CDFILIAL").toString() != code->asText(); });
+            // A parameter P_<FIELD> selects the rows whose FIELD equals it; others are ignored.
+            for (const auto& [param, value] : args.at(1).asObject()) {
+                const std::string field = param.substr(2);
+                std::erase_if(rows, [&](const Fields& row) {
+                    const auto cell = row.find(field);
+                    return cell != row.end() && cell->second.toString() != value.asText();
+                });
             }
             return rpc::Variant(packetOf(it->second.first, rows));
         });

@@ -15,6 +15,8 @@
 
 #include "host/controls/dateedit.h"
 #include "host/controls/dbgrid.h"
+#include "host/controls/dbrichmemo.h"
+#include "host/controls/datasource.h"
 #include "host/controls/maskedit.h"
 #include "host/error_path.h"
 #include "host/forms/pagecontrol.h"
@@ -105,6 +107,22 @@ TEST_F(OrderWindow, CreationLoadsPendingOrdersForNoBranchYet) {
     EXPECT_TRUE(ctx().cdsOrcaEvento.active());
     EXPECT_TRUE(ctx().cdsErro.active() && ctx().cdsLocalImpre.active() && ctx().cdsPrecoZero.active());
     EXPECT_TRUE(host::DialogHook::messages().isEmpty());
+}
+
+TEST_F(OrderWindow, EveryBoundControlOfTheFormHasItsLink) {
+    open();
+    int bound = 0;
+    for (auto* edit : window->findChildren<host::BoundLineEdit*>()) {
+        if (edit->dataField().isEmpty()) continue;
+        ++bound;
+        EXPECT_NE(edit->dataSource(), nullptr) << edit->objectName().toStdString();
+    }
+    EXPECT_GT(bound, 0);
+    for (auto* grid : {ui().dbgItemOrca, ui().dbgPrazoPgClie, ui().dbgObsInt})
+        EXPECT_NE(grid->dataSource(), nullptr) << grid->objectName().toStdString();
+    EXPECT_EQ(ui().dbgItemOrca->dataSource()->dataSet(), &ctx().cdsItemOrcaEven);
+    EXPECT_EQ(ui().dbeVendedor->dataSource()->dataSet(), &ctx().cdsOrcaEvento);
+    EXPECT_EQ(ui().memObsInt->dataSource()->dataSet(), &ctx().cdsObsInt);
 }
 
 TEST_F(OrderWindow, EntryTwiceShowsTheSameWindowAndAfterCloseANewOne) {
@@ -417,6 +435,131 @@ TEST_F(OrderWindow, ASellerSearchOverNoSellersSaysSo) {
     });
     window->sbtFiltroClick();
     EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Não há vendedor cadastrado.")});
+}
+
+TEST_F(OrderWindow, F9OnAListButtonRunsItsSearch) {
+    server.lookups["ORE00201.qryCliente"] = {
+        {data::textField("CDCLIENTE", 21), data::textField("NRINSJURCLIE", 20), data::textField("NMFANTCLIE", 50),
+         data::textField("NMRAZSOCCLIE", 50), data::textField("IDTPIJURCLIE", 1)},
+        {{{"CDCLIENTE", "F12345678909"}, {"NRINSJURCLIE", "12345678909"}, {"NMFANTCLIE", "ANA"}, {"IDTPIJURCLIE", "F"}}}};
+    open();
+    bool listShown = false;
+    host::DialogHook::answer([](QDialog& dialog) {
+        auto* lista = dialog.findChild<QRadioButton*>(QStringLiteral("rbtLCliente"));
+        lista->setChecked(true);
+        QTest::keyClick(lista, Qt::Key_F9);
+    });
+    host::DialogHook::answer([&listShown](QDialog&) { listShown = true; });
+    window->sbtFiltroClick();
+    EXPECT_TRUE(listShown);
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty());
+}
+
+/// The pending parent order 0000000005 paid by payment form 01 with the given shares (30, 60, ...
+/// days), with the payment page in front and the order being edited.
+class PaymentPage : public OrderWindow {
+protected:
+    void openWithShares(const std::vector<double>& shares) {
+        server.headers[1]["IDTPFORMPGTOREV"] = "V";
+        server.headers[1]["CDFORMPGTO"] = "01";
+        int days = 0;
+        for (double share : shares)
+            server.paymentTerms.push_back({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000005"}, {"NRSEQORCAEVE", "00"},
+                                           {"QTDIASPGTOREV", double(days += 30)}, {"VRPERCPGTOREV", share}});
+        server.lookups["ORE00200.qryFormPgto"] = {{data::textField("CDFORMPGTO", 2), data::textField("NMFORMPGTO", 30)},
+                                                  {{{"CDFORMPGTO", "01"}, {"NMFORMPGTO", "BOLETO"}}}};
+        open();
+        loadBranch();
+        ctx().cdsOrcaEvento.next();
+        window->showPage(ui().tshFormPag);
+        ctx().cdsOrcaEvento.edit();
+        host::DialogHook::clearShown();
+    }
+};
+
+struct SharesCase {
+    const char* name;
+    std::vector<double> shares;
+    bool leaves;
+};
+
+void PrintTo(const SharesCase& c, std::ostream* os) { *os << c.name; }
+
+class PaymentShares : public PaymentPage, public testing::WithParamInterface<SharesCase> {};
+
+TEST_P(PaymentShares, MustAddUpTo100ToLeaveThePage) {
+    const SharesCase& c = GetParam();
+    openWithShares(c.shares);
+    ASSERT_EQ(ctx().cdsPrazoPgto.recordCount(), static_cast<int>(c.shares.size()));
+    // As a click on the form page's tab (the list page is closed while the order is edited).
+    window->pgcPadrao()->setCurrentWidget(window->tshFormulario());
+    if (c.leaves) {
+        EXPECT_EQ(window->pgcPadrao()->activePage(), window->tshFormulario());
+        EXPECT_TRUE(host::DialogHook::messages().isEmpty()) << host::DialogHook::messages().join(QLatin1Char('|')).toStdString();
+    } else {
+        EXPECT_EQ(window->pgcPadrao()->activePage(), ui().tshFormPag);
+        EXPECT_EQ(host::DialogHook::messages(),
+                  QStringList{QStringLiteral("Soma do(s) percentual(is) do(s) prazo(s) de pagamento deve totalizar 100%.")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, PaymentShares,
+    testing::Values(SharesCase{"HalfAndHalf", {50, 50}, true}, SharesCase{"ShortByACent", {50, 49.99}, false},
+                    SharesCase{"ThirdsExactlyHundred", {33.33, 33.33, 33.34}, true},
+                    SharesCase{"DoubleSumJustBelow", {1.07, 64.57, 34.36}, false}),
+    [](const testing::TestParamInfo<SharesCase>& p) { return std::string(p.param.name); });
+
+struct TermCase {
+    const char* name;
+    double days;
+    double share;
+    const char* message;  ///< empty: the term is posted
+};
+
+void PrintTo(const TermCase& c, std::ostream* os) { *os << c.name; }
+
+class PaymentTerm : public PaymentPage, public testing::WithParamInterface<TermCase> {};
+
+TEST_P(PaymentTerm, IsCheckedWhenPosted) {
+    const TermCase& c = GetParam();
+    openWithShares({100});
+    data::RecordSet& terms = ctx().cdsPrazoPgto;
+    terms.append();
+    terms.field("QTDIASPGTOREV").setValue(c.days);
+    terms.field("VRPERCPGTOREV").setValue(c.share);
+    QString error;
+    try {
+        terms.post();
+    } catch (const host::AbortError& e) {
+        error = e.text();
+    }
+    EXPECT_EQ(error, QString::fromUtf8(c.message));
+    if (error.isEmpty()) {
+        EXPECT_EQ(terms.field("NRORCAEVENTO").asString(), "0000000005");
+        EXPECT_EQ(terms.recordCount(), 2);
+    } else {
+        EXPECT_TRUE(terms.editing());
+    }
+    EXPECT_TRUE(ctx().cdsOrcaEvento.editing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, PaymentTerm,
+    testing::Values(TermCase{"ZeroDays", 0, 10, ""}, TermCase{"NegativeDays", -1, 10, "Prazo (dias) deve ser maior que zero."},
+                    TermCase{"RepeatedDays", 30, 10, "Prazo já cadastrado."},
+                    TermCase{"ZeroShare", 45, 0, "Percentual deve ser maior que zero."},
+                    TermCase{"ShareAbove100", 45, 100.01, "Percentual deve estar entre 1 e 100%."},
+                    TermCase{"HalfPercent", 45, 0.5, ""}),
+    [](const testing::TestParamInfo<TermCase>& p) { return std::string(p.param.name); });
+
+TEST_F(PaymentPage, EditingATermWithoutChangingItsDaysIsNoRepeat) {
+    openWithShares({50, 50});
+    data::RecordSet& terms = ctx().cdsPrazoPgto;
+    terms.first();
+    terms.edit();
+    terms.field("VRPERCPGTOREV").setValue(40.0);
+    EXPECT_NO_THROW(terms.post());
 }
 
 struct FilterCase {

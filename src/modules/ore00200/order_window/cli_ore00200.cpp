@@ -4,6 +4,7 @@
 
 #include "order_window/encomenda_catalogues.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/payment/payment_checks.h"
 #include "order_window/shell/branch_panel.h"
 #include "order_window/shell/form_bindings.h"
 #include "order_window/shell/order_loading.h"
@@ -47,6 +48,7 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     screenState_ = std::make_unique<ScreenState>(*context_, *frame_);
     orderLoading_ = std::make_unique<OrderLoading>(*context_, *screenState_);
     branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_);
+    paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
 
     const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
     connect(frame_->sbtFiltro, &QToolButton::clicked, this, command(&TfrmEncomenda::sbtFiltroClick));
@@ -80,6 +82,7 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
 
 TfrmEncomenda::~TfrmEncomenda() {
     // The parts go before the context, whose unhooking still notifies the base screen's hooks.
+    paymentChecks_.reset();
     branchPanel_.reset();
     orderLoading_.reset();
     screenState_.reset();
@@ -109,6 +112,11 @@ void TfrmEncomenda::dtsPadraoStateChange() {
     if (screenState_) screenState_->Habilita();
     host::TfrmPadrao::dtsPadraoStateChange();
     if (screenState_) screenState_->headerStateChanged();
+}
+
+bool TfrmEncomenda::pgcPadraoChanging(QWidget* from, QWidget* to) {
+    if (!host::TfrmPadrao::pgcPadraoChanging(from, to)) return false;
+    return from != ui_->tshFormPag || !paymentChecks_ || paymentChecks_->leavePaymentPage();
 }
 
 void TfrmEncomenda::pgcPadraoChange() {

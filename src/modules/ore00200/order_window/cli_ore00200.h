@@ -21,6 +21,7 @@ struct ModuleState;
 struct EncomendaFrame;
 class BranchPanel;
 class OrderLoading;
+class PaymentChecks;
 class ScreenState;
 
 class TfrmEncomenda : public host::TfrmPadrao, public OrderFilterHost {
@@ -33,6 +34,7 @@ public:
     ~TfrmEncomenda() override;
 
     EncomendaContext& context() const { return *context_; }
+    PaymentChecks& paymentChecks() const { return *paymentChecks_; }
     const EncomendaFrame& frame() const { return *frame_; }
     Ui::TfrmEncomenda& ui() const { return *ui_; }
 
@@ -52,6 +54,7 @@ public:
 
 protected:
     void dtsPadraoStateChange() override;
+    bool pgcPadraoChanging(QWidget* from, QWidget* to) override;
     void pgcPadraoChange() override;
     void habilitaComandos() override;
     void FormClose() override;
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<ScreenState> screenState_;
     std::unique_ptr<OrderLoading> orderLoading_;
     std::unique_ptr<BranchPanel> branchPanel_;
+    std::unique_ptr<PaymentChecks> paymentChecks_;
 };
 
 }  // namespace ore00200

@@ -72,7 +72,9 @@ EncomendaContext::EncomendaContext(host::HostServices& hostServices, ModuleState
       rdmEncomenda(netEncomenda),
       rdmOrcaFesta(netOrcaFesta),
       qryVdFilial(hostServices.suite(), QStringLiteral("ORE00200.qryVdFilial"), {QStringLiteral("P_CDFILIAL")}),
-      qryFilial(hostServices.suite(), QStringLiteral("ORE00200.qryFilial")) {
+      qryFilial(hostServices.suite(), QStringLiteral("ORE00200.qryFilial")),
+      qryFormPgto(hostServices.suite(), QStringLiteral("ORE00200.qryFormPgto"),
+                  {QStringLiteral("P_CDFORMPGTO"), QStringLiteral("P_TCDFORMPGTO")}) {
     dtsPadrao->setDataSet(&cdsOrcaEvento);
     dtsItemOrcaEven->setObjectName(QStringLiteral("dtsItemOrcaEven"));
     dtsObsExtOrcaEv->setObjectName(QStringLiteral("dtsObsExtOrcaEv"));
@@ -84,6 +86,7 @@ EncomendaContext::EncomendaContext(host::HostServices& hostServices, ModuleState
                                     data::textField("CDEMPRESA", 2, {}, false)};
     qryVdFilial.recordSet().setFieldDefs(filial);
     qryFilial.recordSet().setFieldDefs(filial);
+    qryFormPgto.recordSet().setFieldDefs({data::textField("CDFORMPGTO", 2, "Código"), data::textField("NMFORMPGTO", 30, "Nome")});
     today = [] {
         const QDate now = QDate::currentDate();
         return *data::Date::fromYmd(now.year(), now.month(), now.day());

@@ -80,6 +80,8 @@ struct EncomendaContext {
     // ---- branch lookups on the shared database
     host::LookupQuery qryVdFilial;
     host::LookupQuery qryFilial;
+    // ---- payment forms
+    host::LookupQuery qryFormPgto;
 
     TFiltro Filtro = filtroInicial();
 

@@ -24,7 +24,7 @@ namespace ore00200 {
 
 namespace {
 
-constexpr const char* dataSourceProperty = "dataSource";
+constexpr const char* dataLinkProperty = "dataLink";
 constexpr const char* colourProperty = "fieldColour";
 
 host::DataSource* sourceNamed(const QString& name, const EncomendaContext& context) {
@@ -62,7 +62,7 @@ QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), qsi
 void bindControls(QWidget* root, const EncomendaContext& context) {
     const auto widgets = root->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
-        const QVariant name = widget->property(dataSourceProperty);
+        const QVariant name = widget->property(dataLinkProperty);
         if (!name.isValid()) continue;
         host::DataSource* source = sourceNamed(name.toString(), context);
         Q_ASSERT_X(source, "bindControls", "the form names an unknown data source");

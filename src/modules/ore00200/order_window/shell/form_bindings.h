@@ -2,7 +2,7 @@
 // Binding the order window's form to its record sets, in one place.
 //
 // The form (cli_ore00200.ui) names on each bound control its field (dataField) and its link
-// (the dynamic property "dataSource": "dtsPadrao", "dtsItemOrcaEven", ...), and on each edit
+// (the dynamic property "dataLink": "dtsPadrao", "dtsItemOrcaEven", ...), and on each edit
 // that is not a plain input its colour (the dynamic property "fieldColour"): "clInfoBk" for a
 // field to be filled, "clBtnFace" for a display-only one. Display-only edits keep their state
 // when a container is enabled or disabled (HabilitaCampo).
