@@ -94,16 +94,19 @@ struct KeyStroke {
 
 struct TypingCase {
     const char* name;
-    bool tabIn;                   ///< focus by Tab, which selects the whole text
-    std::vector<KeyStroke> keys;  ///< before the typed text
+    bool tabIn;                     ///< focus by Tab, which selects the whole text
+    std::vector<KeyStroke> select;  ///< cursor moves and selections: no typing
+    Qt::Key editKey;                ///< Delete or Backspace; Key_unknown for none
     const char* typed;
     const char* stored;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
+
 class BoundTyping : public BoundControls, public testing::WithParamInterface<TypingCase> {};
 
-// The record set browses, holding "Carla": the first key puts it into edit and must act on the
-// text, cursor and selection the user sees.
+// The record set browses, holding "Carla": the first key that changes the text puts it into
+// edit and must act on the text, cursor and selection the user sees.
 TEST_P(BoundTyping, TheKeyThatStartsTheEditActsOnWhatIsShown)
 {
     const TypingCase& c = GetParam();
@@ -116,27 +119,33 @@ TEST_P(BoundTyping, TheKeyThatStartsTheEditActsOnWhatIsShown)
     } else {
         edit->setFocus();
     }
-    ASSERT_EQ(header->state(), data::DataSetState::Browse);
-    for (const KeyStroke& k : c.keys)
+    for (const KeyStroke& k : c.select)
         QTest::keyClick(edit, k.key, k.modifiers);
+    ASSERT_EQ(header->state(), data::DataSetState::Browse) << "moving and selecting is no typing";
+    if (c.editKey != Qt::Key_unknown)
+        hosttest::press(c.editKey);
     hosttest::typeText(c.typed);
     EXPECT_EQ(header->state(), data::DataSetState::Edit);
     EXPECT_EQ(edit->text(), QString::fromUtf8(c.stored));
     EXPECT_EQ(header->field("NMCONTATO").asString(), c.stored);
 }
 
+const KeyStroke selectAll{Qt::Key_A, Qt::ControlModifier};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoundTyping,
-    testing::Values(TypingCase{"overTheWholeText", false, {{Qt::Key_A, Qt::ControlModifier}}, "Carla Mendes", "Carla Mendes"},
+    testing::Values(TypingCase{"overTheWholeText", false, {selectAll}, Qt::Key_unknown, "Carla Mendes", "Carla Mendes"},
                     TypingCase{"overTheFirstLetters",
                                false,
                                {{Qt::Key_Home}, {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}},
+                               Qt::Key_unknown,
                                "Ma",
                                "Marla"},
-                    TypingCase{"atTheCursor", false, {{Qt::Key_Home}}, "A ", "A Carla"},
-                    TypingCase{"deleteTakesTheSelection", false, {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Delete}}, "", ""},
-                    TypingCase{"backspaceAtTheCursor", false, {{Qt::Key_Home}, {Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Backspace}}, "", "Crla"},
-                    TypingCase{"overWhatTabSelected", true, {}, "Bia", "Bia"}),
+                    TypingCase{"atTheCursor", false, {{Qt::Key_Home}}, Qt::Key_unknown, "A ", "A Carla"},
+                    TypingCase{"deleteTakesTheSelection", false, {selectAll}, Qt::Key_Delete, "", ""},
+                    TypingCase{"backspaceAtTheCursor", false, {{Qt::Key_Home}, {Qt::Key_Right}, {Qt::Key_Right}}, Qt::Key_Backspace,
+                               "", "Crla"},
+                    TypingCase{"overWhatTabSelected", true, {}, Qt::Key_unknown, "Bia", "Bia"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BoundControls, ADisabledSourceShowsAndEditsNothing)
@@ -231,6 +240,8 @@ struct MaskSwitchCase {
     const char* secondMask;
     const char* shown;       ///< under the second mask
 };
+
+void PrintTo(const MaskSwitchCase& c, std::ostream* out) { *out << c.name; }
 
 class MaskSwitch : public BoundControls, public testing::WithParamInterface<MaskSwitchCase> {};
 

@@ -16,11 +16,18 @@ namespace {
 
 bool modifiesText(const QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
-        event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
-        return true;
+    for (const QKeySequence::StandardKey editing :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine}) {
+        if (event->matches(editing))
+            return true;
+    }
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
         return true;
+    // Whatever text comes with Control or Meta held belongs to a shortcut (select all, copy).
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
     const QString text = event->text();
     return !text.isEmpty() && text.at(0).isPrint();
 }
@@ -62,9 +69,18 @@ data::Field* BoundLineEdit::field() const
 
 void BoundLineEdit::setEditMask(const QString& oldMask)
 {
+    applyMask(oldMask);
+    // What the old mask let through may be short of the field's value (a company number under a
+    // person's mask): a bound edit shows the field again, unless it holds typing not yet stored.
+    if (field() && !modified_)
+        reload();
+}
+
+void BoundLineEdit::applyMask(const QString& oldMask)
+{
+    const QString value = Text();  // read under the mask being replaced
     oldMask_ = oldMask;
     mask_ = EditMask::parse(oldMask);
-    const QString value = Text();
     setInputMask(mask_.qtMask);
     setValueText(value);
 }
@@ -121,10 +137,12 @@ void BoundLineEdit::reload()
     }
     const QString fieldMask = QString::fromStdString(f->def().editMask);
     if (followsFieldMask && !fieldMask.isEmpty() && fieldMask != oldMask_)
-        setEditMask(fieldMask);
-    if (mask_.empty() && f->def().isText() && f->def().size > 0 && f->def().type != data::FieldType::Memo)
+        applyMask(fieldMask);
+    // Nothing unchanged is set again: a new maximum length, like a new text, puts QLineEdit's
+    // cursor at the end, under the key that started an automatic edit (which reloads).
+    const bool sized = f->def().isText() && f->def().size > 0 && f->def().type != data::FieldType::Memo;
+    if (mask_.empty() && sized && maxLength() != f->def().size)
         setMaxLength(f->def().size);
-    // Unchanged text is not set again: that would move the cursor under the user's typing.
     const QString shown = textFromField(*f, hasFocus() && link_->canModify());
     if (shown != Text() && shown != text())
         setValueText(shown);

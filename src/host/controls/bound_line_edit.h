@@ -80,6 +80,8 @@ protected:
     bool followsFieldMask = true;
 
 private:
+    /// Sets the mask and lays the current value out under it.
+    void applyMask(const QString& oldMask);
     void onTextEdited(const QString& text);
     bool isTextField() const;
     FieldLink* link_;
