@@ -4,6 +4,9 @@
 #include "host/net_connection.h"
 #include "rpc/variant.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace host {
 
 namespace {
@@ -118,6 +121,14 @@ const Picture& HostServices::DBPictObj(int kind) const
 void HostServices::setProductPicture(QString mask, int levels)
 {
     productPicture_ = Picture(std::move(mask), levels);
+}
+
+QSize HostServices::screenSize() const
+{
+    if (screenSize_)
+        return *screenSize_;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
 }
 
 void HostServices::LoadBPL(const QString& code, const ModuleParams& params)

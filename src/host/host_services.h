@@ -10,11 +10,13 @@
 #include "host/plugin.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace rpc {
 struct Variant;
@@ -86,6 +88,11 @@ public:
     const Picture& DBPictObj(int kind) const;
     void setProductPicture(QString mask, int levels);
 
+    // ---- the screen
+    /// The size of the screen the windows open on: the primary screen's, unless one was set.
+    QSize screenSize() const;
+    void setScreenSize(QSize size) { screenSize_ = size; }
+
     // ---- windows and modules
     /// The host's main window: parent of screens, dialogs and the busy indicator.
     QWidget* mainWindow() const { return mainWindow_; }
@@ -104,6 +111,7 @@ private:
     Picture productPicture_;
     Picture noPicture_;
     QPointer<QWidget> mainWindow_;
+    std::optional<QSize> screenSize_;
     ModuleLoader loader_;
     std::unique_ptr<NetConnection> suite_;
 };

@@ -206,8 +206,7 @@ private:
     {
         SqlParams params = request_.order.params();
         params.emplace_back("P_CDPRECOBASE", data::Value(request_.priceTable));
-        params.emplace_back("P_DTVALIDADE",
-                            request_.priceDate ? data::Value(*request_.priceDate) : data::Value(std::string()));
+        params.emplace_back("P_DTVALIDADE", data::Value(request_.priceDate.value_or(now().date())));
         return store_.select(
             "SELECT I.NRITEMORCEVE, I.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, D.CDDEPTPEDORC, D.CDFILIPEDORC,"
             " I.QTITEMORCEVE, I.VRITEMORCEVE, I.VRDESCITOREV, I.VRACREITOREV, I.IDAPRPROENTR, IT.VRITEPREBASE"

@@ -10,12 +10,9 @@
 
 #include <QString>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <map>
+#include <unordered_map>
 #include <set>
-#include <tuple>
 
 namespace server::methods {
 namespace {
@@ -76,6 +73,14 @@ double round2(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
+struct OrderKeyHash {
+    std::size_t operator()(const OrderKey& key) const
+    {
+        const std::hash<std::string> hash;
+        return hash(key.number) ^ (hash(key.sequence) << 1) ^ (hash(key.branch) << 2);
+    }
+};
+
 /// Reads the order key of a packet row without building values.
 struct KeyReader {
     const data::RowLayout& layout;
@@ -117,6 +122,7 @@ void keepOnly(data::DataPacket& packet, const std::set<OrderKey>& orders)
 }
 
 /// One row per listed order: the sum of its rounded item totals, discounts and surcharges.
+/// The items come grouped by order, so each order's sums are gathered in one pass.
 data::DataPacket itemTotals(const data::DataPacket& headers, const data::DataPacket& items)
 {
     const auto& layout = *items.layout;
@@ -127,22 +133,30 @@ data::DataPacket itemTotals(const data::DataPacket& headers, const data::DataPac
     struct Sums {
         double total = 0, discount = 0, surcharge = 0;
     };
-    std::map<OrderKey, Sums> sums;
+    std::unordered_map<OrderKey, Sums, OrderKeyHash> sums;
     const KeyReader itemKey(items.layout);
+    OrderKey current;
+    Sums* order = nullptr;
     for (const auto& row : items.rows) {
-        Sums& order = sums[itemKey(row)];
+        OrderKey key = itemKey(row);
+        if (!order || key != current) {
+            current = std::move(key);
+            order = &sums[current];
+        }
         const double d = row.real(layout, discount), s = row.real(layout, surcharge);
-        order.total += round2(round2(row.real(layout, value)) * row.real(layout, quantity) - d + s);
-        order.discount += d;
-        order.surcharge += s;
+        order->total += round2(round2(row.real(layout, value)) * row.real(layout, quantity) - d + s);
+        order->discount += d;
+        order->surcharge += s;
     }
     data::DataPacket totals(layouts::totalItem());
+    totals.rows.reserve(headers.rows.size());
     const KeyReader headerKey(headers.layout);
     for (const auto& row : headers.rows) {
         const OrderKey key = headerKey(row);
-        const Sums order = sums.count(key) ? sums[key] : Sums{};
+        const auto found = sums.find(key);
+        const Sums of = found != sums.end() ? found->second : Sums{};
         totals.addRow({data::Value(key.branch), data::Value(key.number), data::Value(key.sequence),
-                       data::Value(round2(order.total)), data::Value(order.discount), data::Value(order.surcharge)});
+                       data::Value(round2(of.total)), data::Value(of.discount), data::Value(of.surcharge)});
     }
     return totals;
 }
@@ -154,14 +168,10 @@ rpc::Variant getEncomenda(const Call& call, const rpc::Array& args)
     const std::string where = filter.where(params);
     const std::string byOrder = " ORDER BY O.NRORCAEVENTO, O.NRSEQORCAEVE";
 
-    auto t0 = std::chrono::steady_clock::now();
-    auto lap = [&](const char* what) { auto t = std::chrono::steady_clock::now(); std::fprintf(stderr, "TIMING %s %.3f\n", what, std::chrono::duration<double>(t - t0).count()); t0 = t; };
     Transaction snapshot(call.store, Transaction::Mode::Read);
     data::DataPacket headers = call.store.select(std::string(headerSelect) + where + byOrder, params, layouts::orcaEvento());
-    lap("headers");
     data::DataPacket items = call.store.select(std::string(itemSelect) + where + byOrder + ", I.NRITEMORCEVE", params,
                                                layouts::itemOrcaEven());
-    lap("items");
     data::DataPacket external = call.store.select(std::string(externalSelect) + where + byOrder, params,
                                                   layouts::obsExtOrcaEv());
     data::DataPacket internal = call.store.select(std::string(internalSelect) + where + byOrder + ", N.CDDEPTO",
@@ -169,7 +179,6 @@ rpc::Variant getEncomenda(const Call& call, const rpc::Array& args)
     data::DataPacket parameters = call.store.select(parametersSelect, {{"P_CDFILIAL", data::Value(filter.branch)}},
                                                     layouts::paramOrcaEve());
     snapshot.commit();
-    lap("rest");
 
     if (!filter.newClientName.empty()) {
         const auto kept = matchingNewClientName(headers, filter.newClientName);
@@ -179,7 +188,6 @@ rpc::Variant getEncomenda(const Call& call, const rpc::Array& args)
         keepOnly(internal, kept);
     }
     data::DataPacket totals = itemTotals(headers, items);
-    lap("totals");
     return rpc::Array{rpc::Variant(std::move(headers)), rpc::Variant(std::move(items)), rpc::Variant(std::move(external)),
                       rpc::Variant(std::move(totals)), rpc::Variant(std::move(parameters)),
                       rpc::Variant(std::move(internal))};

@@ -241,6 +241,20 @@ private:
     }
 };
 
+/// A new payment term without days and percentage holds nothing to store (the screen posts one
+/// when the payment kind leaves "V" after its form code was cleared); it is left out.
+void dropEmptyTerms(ChangeSet& terms)
+{
+    const int days = terms.delta->layout->indexOf("QTDIASPGTOREV");
+    const int percentage = terms.delta->layout->indexOf("VRPERCPGTOREV");
+    const auto empty = [](const DeltaValues& row, int field) {
+        return field < 0 || static_cast<std::size_t>(field) >= row.size() || row[static_cast<std::size_t>(field)].isNull();
+    };
+    std::erase_if(terms.changes, [&](const Change& change) {
+        return change.op == data::ChangeOp::Insert && empty(change.row, days) && empty(change.row, percentage);
+    });
+}
+
 rpc::Variant setEncomenda(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("SetEncomenda", args);
@@ -256,6 +270,9 @@ rpc::Variant setEncomenda(const Call& call, const rpc::Array& args)
     for (const auto& [index, spec] : order)
         if (auto delta = in.delta(index))
             dependents.emplace_back(*spec, std::move(delta));
+    for (auto& set : dependents)
+        if (set.spec == &tables::prazoPgtoRev())
+            dropEmptyTerms(set);
 
     Transaction transaction(call.store);
     OrderSave save(call, std::move(header), std::move(dependents));

@@ -233,7 +233,7 @@ TEST_P(OrderSaveTest, MalformedCallsAreRefusedAndWriteNothing)
     EXPECT_EQ(countRows(*headers, {{"NRORCAEVENTO", "0000000050"}}), 0u);
 }
 
-TEST_P(OrderSaveTest, PaymentTermsSentAgainAreNotDuplicated)
+TEST_P(OrderSaveTest, PaymentTermsSentAgainOrEmptyAreNotStored)
 {
     const auto layout = data::makeLayout({data::textField("CDFILIAL", 4), data::textField("NRORCAEVENTO", 10),
                                           data::textField("NRSEQORCAEVE", 2), data::floatField("QTDIASPGTOREV"),
@@ -245,6 +245,12 @@ TEST_P(OrderSaveTest, PaymentTermsSentAgainAreNotDuplicated)
                            .variant();
     for (int time = 0; time < 2; ++time)
         ASSERT_TRUE(save({}, {}, {}, {}, {}, {}, terms).ok());
+    EXPECT_EQ(result("GetPrazoPgto", {"0000000002", "0001", "00"}).asPacket().rowCount(), 1u);
+    // An empty term row (no days, no percentage) holds nothing and is left out.
+    const auto empty = DeltaBuilder(layout)
+                           .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000002"}, {"NRSEQORCAEVE", "00"}})
+                           .variant();
+    ASSERT_TRUE(save({}, {}, {}, {}, {}, {}, empty).ok());
     EXPECT_EQ(result("GetPrazoPgto", {"0000000002", "0001", "00"}).asPacket().rowCount(), 1u);
 }
 

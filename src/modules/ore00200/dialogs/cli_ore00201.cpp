@@ -11,6 +11,7 @@
 #include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/messages.h"
+#include "host/product_code.h"
 #include "host/search/pesquisalista.h"
 
 #include <QGuiApplication>
@@ -190,8 +191,10 @@ void TfrmFiltroEnco::sbtClienteClick() {
 void TfrmFiltroEnco::sbtProdutoClick() {
     qryProduto_.Close();
     qryProduto_.Open();
-    host::PesquisaLista(qryProduto_, QStringLiteral("CDPRODUTO"), msgPadrao().Msg(QStringLiteral("PRODUTO")),
-                        stProduto_, this);
+    // The list's second title line names the branch the products are listed for.
+    const QString branchLine = host::SQL_Pesquisa_Produto(owner_.cdFilial(), QString(), qryProduto_, true);
+    host::PesquisaLista(qryProduto_, QStringLiteral("CDPRODUTO"),
+                        msgPadrao().Msg(QStringLiteral("PRODUTO")) + QLatin1Char('|') + branchLine, stProduto_, this);
 }
 
 void TfrmFiltroEnco::Vd_Encomenda() {

@@ -4,6 +4,7 @@
 
 #include "order_window/encomenda_catalogues.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/header/delivery_address.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/shell/branch_panel.h"
 #include "order_window/shell/form_bindings.h"
@@ -46,7 +47,8 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     setupGrids(*context_);
     dbnPadrao()->setCaptionField(QStringLiteral("DSORCAEVEN"));
     screenState_ = std::make_unique<ScreenState>(*context_, *frame_);
-    orderLoading_ = std::make_unique<OrderLoading>(*context_, *screenState_);
+    deliveryAddress_ = std::make_unique<DeliveryAddress>(*context_, *screenState_);
+    orderLoading_ = std::make_unique<OrderLoading>(*context_, *screenState_, *deliveryAddress_);
     branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_);
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
 
@@ -61,6 +63,13 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     connect(ui_->depEntrega, &host::DateEdit::dateChanged, this, [this] { context_->depEntregaChange(); });
     connect(ui_->medHrEntrega, &QLineEdit::textChanged, this, [this] { context_->depEntregaChange(); });
     connect(ui_->cbbTpEntrega, &QComboBox::currentIndexChanged, this, [this] { context_->depEntregaChange(); });
+    connect(ui_->dbePais, &QLineEdit::textChanged, this, [this] { context_->dbePaisChange(); });
+    connect(ui_->dbeEstado, &QLineEdit::textChanged, this, [this] { context_->dbeEstadoChange(); });
+    connect(ui_->dbeCdMuni, &QLineEdit::textChanged, this, [this] { context_->dbeCdMuniChange(); });
+    connect(ui_->dbeCdBairro, &QLineEdit::textChanged, this, [this] { context_->dbeCdBairroChange(); });
+    // dbnPadraoClick: every navigator button refills the delivery address.
+    connect(dbnPadrao(), &host::DBNavigator::clicked, this,
+            [this] { runCommand([this] { deliveryAddress_->EnderecodeEntrega(); }); });
 
     // FormCreate, after the base screen's own creation.
     state.boPrimVez = true;
@@ -78,6 +87,7 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     // The first load runs with no branch yet; a server that cannot be reached is reported here
     // and the window still opens.
     host::runGuarded([this] { orderLoading_->sbtVerificarClick(); });
+    host::runGuarded([this] { deliveryAddress_->Vd_EnderecoEntrega(); });
 }
 
 TfrmEncomenda::~TfrmEncomenda() {
@@ -85,6 +95,7 @@ TfrmEncomenda::~TfrmEncomenda() {
     paymentChecks_.reset();
     branchPanel_.reset();
     orderLoading_.reset();
+    deliveryAddress_.reset();
     screenState_.reset();
 }
 

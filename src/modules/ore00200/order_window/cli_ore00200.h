@@ -20,6 +20,7 @@ struct EncomendaContext;
 struct ModuleState;
 struct EncomendaFrame;
 class BranchPanel;
+class DeliveryAddress;
 class OrderLoading;
 class PaymentChecks;
 class ScreenState;
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<EncomendaContext> context_;
     std::unique_ptr<EncomendaFrame> frame_;
     std::unique_ptr<ScreenState> screenState_;
+    std::unique_ptr<DeliveryAddress> deliveryAddress_;
     std::unique_ptr<OrderLoading> orderLoading_;
     std::unique_ptr<BranchPanel> branchPanel_;
     std::unique_ptr<PaymentChecks> paymentChecks_;

@@ -61,6 +61,9 @@ inline constexpr std::string_view ProximoMesNao = "I";
 inline constexpr std::string_view TipoOrcaEncomenda = "E";  ///< IDTPORCAEVEN of every order made here
 inline constexpr std::string_view ItemNovo = "N";           ///< IDITOREVPROD of every new item
 
+// ---- screen parameter IDETAPENDENTINF: the delivery address must be complete at entry
+inline constexpr std::string_view EnderecoCompletoNaEntrada = "L";
+
 // ---- sequence NRSEQORCAEVE
 inline constexpr std::string_view SeqPrincipal = "00";   ///< an order entered directly
 inline constexpr std::string_view SeqFilhaNova = "*";    ///< a child order not saved yet

@@ -90,6 +90,9 @@ struct EncomendaContext {
 
     /// The reaction to a change of the delivery date, hour or type (depEntregaChange).
     ChangeReaction depEntregaChange;
+    /// The reactions to a change of the delivery address's codes, which clear the names and
+    /// codes that depend on them.
+    ChangeReaction dbePaisChange, dbeEstadoChange, dbeCdMuniChange, dbeCdBairroChange;
 
     /// The window's catalogue (msgPadrao).
     host::TMessages& msgPadrao() const;

@@ -3,8 +3,9 @@
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_state.h"
 
+#include "host/host_services.h"
+
 #include <QGuiApplication>
-#include <QScreen>
 
 namespace ore00200 {
 
@@ -26,8 +27,7 @@ TfrmEncomenda* CriaLancOrcaFesta(host::HostServices& services, ModuleState& stat
         state.frmEncomenda = new TfrmEncomenda(services, state);
         state.boStCriado = true;
     }
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool small = screen && screen->size() == QSize(640, 480);
+    const bool small = services.screenSize() == QSize(640, 480);
     state.frmEncomenda->setWindowState(small ? Qt::WindowMaximized : Qt::WindowNoState);
     return state.frmEncomenda;
 }

@@ -4,6 +4,7 @@
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/header/client_mode.h"
+#include "order_window/header/delivery_address.h"
 #include "order_window/header/delivery_hour.h"
 #include "order_window/items/item_presentation.h"
 #include "order_window/items/item_totals.h"
@@ -22,6 +23,7 @@
 #include "host/messages.h"
 
 #include <array>
+#include <utility>
 
 namespace ore00200 {
 
@@ -46,6 +48,19 @@ std::array<rpc::PacketPtr, 6> packetsOf(const EncomendaContext& context, const r
     return packets;
 }
 
+/// Holds back a record set's after-scroll handling while it lives.
+class SuspendedAfterScroll {
+public:
+    explicit SuspendedAfterScroll(data::RecordSet& rows) : rows_(rows), handler_(std::exchange(rows.afterScroll, nullptr)) {}
+    ~SuspendedAfterScroll() { rows_.afterScroll = std::move(handler_); }
+    SuspendedAfterScroll(const SuspendedAfterScroll&) = delete;
+    SuspendedAfterScroll& operator=(const SuspendedAfterScroll&) = delete;
+
+private:
+    data::RecordSet& rows_;
+    data::RecordSet::Event handler_;
+};
+
 void narrow(data::RecordSet& rows, const std::string& filter) {
     rows.setFiltered(false);
     rows.setFilter(filter);
@@ -54,8 +69,8 @@ void narrow(data::RecordSet& rows, const std::string& filter) {
 
 }  // namespace
 
-OrderLoading::OrderLoading(EncomendaContext& context, ScreenState& screenState)
-    : ctx_(context), screenState_(screenState) {
+OrderLoading::OrderLoading(EncomendaContext& context, ScreenState& screenState, DeliveryAddress& deliveryAddress)
+    : ctx_(context), screenState_(screenState), deliveryAddress_(deliveryAddress) {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     header.afterScroll = [this](data::RecordSet&) { cdsOrcaEventoAfterScroll(); };
     header.onCalcFields = [this](data::RecordSet&) { cdsOrcaEventoCalcFields(); };
@@ -139,7 +154,10 @@ void OrderLoading::sbtVerificarClick() {
             state.stCdVend, state.stCdClie, state.stCdProd, filtro.Situacao, filtro.NovoCliente);
         const auto packets = packetsOf(ctx_, payload);
         state.arResult = payload;
-        ctx_.cdsOrcaEvento.setData(*packets[0]);
+        // The header opens on its first row before the details arrive: its after-scroll waits
+        // until every packet is in place.
+        SuspendedAfterScroll suspended(header);
+        header.setData(*packets[0]);
         ctx_.cdsItemOrcaEven.setData(*packets[1]);
         ctx_.cdsObsExtOrcaEv.setData(*packets[2]);
         ctx_.cdsTotalItem.setData(*packets[3]);
@@ -149,12 +167,15 @@ void OrderLoading::sbtVerificarClick() {
     state.stNrOrcaFilho.clear();
     screenState_.Habilita();
 
+    bool shown = false;
     if (!number.isEmpty()) {
-        header.locate(codes::ChaveLocate,
-                      {data::Value(branch.toStdString()), data::Value(number.toStdString()),
-                       data::Value(sequence.toStdString())},
-                      data::LocateOptions{true, false});
+        shown = header.locate(codes::ChaveLocate,
+                              {data::Value(branch.toStdString()), data::Value(number.toStdString()),
+                               data::Value(sequence.toStdString())},
+                              data::LocateOptions{true, false});
     }
+    // A row found is shown by its after-scroll; otherwise the first row is shown now.
+    if (!shown) cdsOrcaEventoAfterScroll();
 }
 
 void OrderLoading::showCurrentOrder() {
@@ -162,6 +183,7 @@ void OrderLoading::showCurrentOrder() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     const bool hasOrder = header.active() && !header.isEmpty();
     ui.medNrOrcamento->setValueText(hasOrder ? qtext(header.field("NRORCAEVENTO").asString()) : QString());
+    deliveryAddress_.EnderecodeEntrega();
     if (!hasOrder) {
         ui.edtNrSeq->clear();
         ui.depEntrega->SetDate(std::nullopt);

@@ -8,18 +8,21 @@
 namespace ore00200 {
 
 struct EncomendaContext;
+class DeliveryAddress;
 class ScreenState;
 
 class OrderLoading {
 public:
-    OrderLoading(EncomendaContext& context, ScreenState& screenState);
+    OrderLoading(EncomendaContext& context, ScreenState& screenState, DeliveryAddress& deliveryAddress);
     /// Takes its handlers off the record sets.
     ~OrderLoading();
     OrderLoading(const OrderLoading&) = delete;
     OrderLoading& operator=(const OrderLoading&) = delete;
 
     /// The Refresh command: GetEncomenda with the branch and the filter, the six packets into
-    /// their record sets, the previous order current again when it is still listed.
+    /// their record sets, the previous order current again when it is still listed. The current
+    /// order is shown once every packet is in place, so the page in front narrows and totals the
+    /// new details, not the previous load's.
     void sbtVerificarClick();
     /// The header's after-scroll handling; the page change runs it too.
     void cdsOrcaEventoAfterScroll();
@@ -29,6 +32,7 @@ private:
     void showCurrentOrder();
     EncomendaContext& ctx_;
     ScreenState& screenState_;
+    DeliveryAddress& deliveryAddress_;
 };
 
 }  // namespace ore00200

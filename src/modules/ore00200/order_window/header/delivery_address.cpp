@@ -1,0 +1,163 @@
+#include "delivery_address.h"
+
+#include "order_window/cli_ore00200.h"
+#include "order_window/encomenda_codes.h"
+#include "order_window/encomenda_context.h"
+#include "order_window/shell/form_bindings.h"
+#include "order_window/shell/screen_state.h"
+
+#include "ui_cli_ore00200.h"
+
+#include "data/text_util.h"
+
+#include <QRadioButton>
+
+namespace ore00200 {
+
+namespace {
+
+enum class Source { Filial, Cliente, NovoCliente, OutraFilial };
+
+/// Which field of each source goes into which header field; nullptr clears the header field.
+struct AddressField {
+    const char* header;
+    const char* filial;
+    const char* cliente;
+    const char* novoCliente;
+    const char* outraFilial;
+
+    const char* from(Source source) const {
+        switch (source) {
+            case Source::Filial: return filial;
+            case Source::Cliente: return cliente;
+            case Source::NovoCliente: return novoCliente;
+            case Source::OutraFilial: return outraFilial;
+        }
+        return nullptr;
+    }
+};
+
+constexpr AddressField addressFields[] = {
+    {"DSENDENTOREV", "DSENDEFILI", "DSENDECLIE", "DSENDECLIORE", "DSENDEFILI"},
+    {"CDPAIS", "CDPAIS", "CDPAIS", "CDPAIS", "CDPAIS"},
+    {"NMPAIS", "NMPAIS", "NMPAIS", "NMPAIS", "NMPAIS"},
+    {"CDMUNICIPIO", "CDMUNICIPIO", "CDMUNICIPIO", "CDMUNICIPIO", "CDMUNICIPIO"},
+    {"NMMUNICIPIO", "NMMUNICIPIO", "NMMUNICIPIO", "NMMUNICIPIO", "NMMUNICIPIO"},
+    {"SGESTADO", "SGESTADO", "SGESTADO", "SGESTADO", "SGESTADO"},
+    {"CDBAIRRO", "CDBAIRRO", "CDBAIRRO", "CDBAIRRO", "CDBAIRRO"},
+    {"NMBAIENTOREV", "NMBAIRFILI", "NMBAIRRO", "NMBAIRCLIORE", "NMBAIRFILI"},
+    // The branch's reference is its street address again; another branch gives none.
+    {"DSREFENDOREV", "DSENDEFILI", "DSPTOREFECLI", "DSPTOREFEORE", nullptr},
+    {"NMCONTCLIENC", "NMCONTFILI", "NMCONTCLIE", "NMCONTCLIORE", "NMCONTFILI"},
+    {"DSCOMPENDORCEVE", "DSCOMPENDFIL", "DSCOMPENDCLI", "DSCOENDCLORE", "DSCOMPENDFIL"},
+};
+
+QString qtext(const data::Field& field) {
+    return QString::fromStdString(std::string(data::text_util::withoutTrailingBlanks(field.asString())));
+}
+
+/// A packet of the server into `rows`; Null leaves them open and empty.
+void load(data::RecordSet& rows, const rpc::Variant& packet) {
+    if (packet.isNull()) {
+        if (!rows.active()) rows.createDataSet();
+        rows.emptyDataSet();
+        return;
+    }
+    rows.setData(packet.asPacket());
+}
+
+/// The first element of an answer that is an array of packets.
+const rpc::Variant& firstPacket(const rpc::Variant& answer) { return answer.asArray().at(0); }
+
+/// Copies the current row of `rows` into the header's address, or clears the address when
+/// `rows` holds none.
+void copyAddress(data::RecordSet& header, const data::RecordSet& rows, Source source) {
+    const bool hasRow = rows.active() && !rows.isEmpty();
+    for (const AddressField& field : addressFields) {
+        const char* from = field.from(source);
+        header.field(field.header).setValue(hasRow && from ? rows.field(from).value() : data::Value());
+    }
+}
+
+/// Detaches change reactions for as long as it lives; re-attaches them however the scope ends.
+class Detached {
+public:
+    explicit Detached(std::initializer_list<ChangeReaction*> reactions) : reactions_(reactions) {
+        for (ChangeReaction* reaction : reactions_) reaction->attached = false;
+    }
+    ~Detached() {
+        for (ChangeReaction* reaction : reactions_) reaction->attached = true;
+    }
+    Detached(const Detached&) = delete;
+    Detached& operator=(const Detached&) = delete;
+
+private:
+    std::vector<ChangeReaction*> reactions_;
+};
+
+}  // namespace
+
+DeliveryAddress::DeliveryAddress(EncomendaContext& context, ScreenState& screenState)
+    : ctx_(context), screenState_(screenState) {}
+
+void DeliveryAddress::EnderecodeEntrega() {
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    // While a new order is inserted only the first fill is set off by its delivery date; the
+    // date's reaction is attached again when another order becomes current.
+    if (header.state() == data::DataSetState::Insert) ctx_.depEntregaChange.attached = false;
+    Detached codes{&ctx_.dbePaisChange, &ctx_.dbeEstadoChange, &ctx_.dbeCdMuniChange, &ctx_.dbeCdBairroChange};
+
+    if (!header.editing() || !ctx_.state.stNrOrcaFilho.isEmpty()) return;
+    if (data::text_util::withoutTrailingBlanks(header.field("NRSEQORCAEVE").asString()) != codes::SeqPrincipal) return;
+
+    auto& ui = ctx_.ui;
+    auto& rdm = ctx_.rdmEncomenda;
+    switch (ui.cbbTpEntrega->currentIndex()) {
+        case 0:
+            screenState_.Habilita();
+            load(ctx_.cdsEndeFili, rdm.GetEndeFili(ctx_.cdFilial()));
+            copyAddress(header, ctx_.cdsEndeFili, Source::Filial);
+            break;
+        case 1:
+            screenState_.Habilita();
+            if (ui.rbtNovoClie->isChecked()) {
+                data::RecordSet& novo = ctx_.cdsEndeNovoClie;
+                // The user's unsaved changes to the new client's data win over the saved copy.
+                if (!novo.active() || novo.changeCount() == 0)
+                    load(novo, firstPacket(rdm.GetGeral(qtext(header.field("CDFILIAL")), qtext(header.field("NRORCAEVENTO")),
+                                                        qtext(header.field("NRSEQORCAEVE")))));
+                copyAddress(header, novo, Source::NovoCliente);
+            } else if (ui.rbtJaCad->isChecked()) {
+                screenState_.Habilita();
+                load(ctx_.cdsCliente, firstPacket(rdm.GetCliente(qtext(header.field("CDCLIENTE")))));
+                ctx_.cdsCliente.first();
+                copyAddress(header, ctx_.cdsCliente, Source::Cliente);
+            }
+            break;
+        case 2:
+            screenState_.Habilita();
+            load(ctx_.cdsEnderecoFilial, rdm.GetEnderecoFilial(ui.dbeFiliDest->text()));
+            ctx_.cdsEnderecoFilial.first();
+            copyAddress(header, ctx_.cdsEnderecoFilial, Source::OutraFilial);
+            break;
+        default:
+            break;
+    }
+}
+
+void DeliveryAddress::Vd_EnderecoEntrega() {
+    const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
+    if (!parameters.active() || parameters.isEmpty()) return;
+    if (data::text_util::withoutTrailingBlanks(parameters.field("IDETAPENDENTINF").asString()) !=
+        codes::EnderecoCompletoNaEntrada)
+        return;
+    auto& ui = ctx_.ui;
+    for (QWidget* edit : {static_cast<QWidget*>(ui.dbeEndereco), static_cast<QWidget*>(ui.dbePais),
+                          static_cast<QWidget*>(ui.dbeEstado), static_cast<QWidget*>(ui.dbeCdMuni),
+                          static_cast<QWidget*>(ui.dbeCdBairro)})
+        setFieldColour(edit, CorObrigatoria);
+    if (ctx_.cdsOrcaEvento.editing() && ui.dbeEndereco->text().trimmed().isEmpty())
+        ctx_.falha(ui.dbeEndereco, "ENDENT_N_INF");
+}
+
+}  // namespace ore00200
