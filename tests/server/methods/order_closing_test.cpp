@@ -171,6 +171,15 @@ TEST_P(OrderClosingTest, CompEncomendaPricesFromTheBasePriceTableValidAtDelivery
     EXPECT_EQ(statusOf("0002", "0000000001"), "3");
 }
 
+TEST_P(OrderClosingTest, AnOrderWithoutDeliveryMomentStillCloses)
+{
+    run("UPDATE ORCAEVENTO SET DTHRENTROREV = NULL WHERE CDFILIAL = '0001' AND NRORCAEVENTO = '0000000005'");
+    const rpc::Answer answer = close("0001", "0000000005");
+    ASSERT_TRUE(answer.ok()) << *answer.error;
+    EXPECT_FALSE(answer.result.asArray()[3].isNull());
+    EXPECT_EQ(salesOrders("0000000005").rowCount(), 2u);
+}
+
 TEST_P(OrderClosingTest, ClosingActsForTheSessionsOperatorOnly)
 {
     const rpc::Answer answer = close("0001", "0000000001", "00", "2");
