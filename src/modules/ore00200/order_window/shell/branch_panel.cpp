@@ -50,12 +50,14 @@ void BranchPanel::onFocusChanged(QWidget* old, QWidget* now) {
     const bool isIn = inPanel(now);
     if (!wasIn && isIn) {
         host::runGuarded([this] { panFilialEnter(); });
-    } else if (wasIn && !isIn && now && ctx_.window.isAncestorOf(now)) {
-        // The code's exit validator may bring the focus back: leave only when it stays outside.
+    } else if (wasIn && !isIn) {
+        // Decided once the focus has settled: the code's exit validator may bring it back, and
+        // Tab passes it through the MDI frame on its way to the next control of the window.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!inPanel(QApplication::focusWidget())) panFilialExit();
+                QWidget* focus = QApplication::focusWidget();
+                if (focus && !inPanel(focus) && ctx_.window.isAncestorOf(focus)) panFilialExit();
             },
             Qt::QueuedConnection);
     }
