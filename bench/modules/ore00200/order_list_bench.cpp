@@ -1,6 +1,7 @@
 // The order window's order-list load (GetEncomenda over loopback into the six record sets) and
 // browsing with the items page in front (narrowing the items and summing the order), over a
-// branch of generated orders. Run with QT_QPA_PLATFORM=offscreen.
+// branch of generated orders; at 100,000 orders and 1,000,000 items the scroll is set beside one
+// full pass over the items. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_context.h"
@@ -109,6 +110,66 @@ void BM_BrowseItemsPage(benchmark::State& state) {
     state.counters["orders"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_BrowseItemsPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+/// The packets of a large branch, built once for the benchmarks that share them.
+const rpc::Array& largeBranch() {
+    static const rpc::Variant answer = generatedBranch(100000, 10);
+    return answer.asArray();
+}
+
+/// A window whose record sets hold the large branch as a load leaves them (the server is not
+/// asked: the packets are assigned as the load assigns them), with the items page in front.
+struct LargeWindow {
+    LargeWindow() : branch(0, 0) {
+        const rpc::Array& packets = largeBranch();
+        EncomendaContext& ctx = branch.window->context();
+        ctx.cdsOrcaEvento.setData(packets[0].asPacket());
+        ctx.cdsItemOrcaEven.setData(packets[1].asPacket());
+        ctx.cdsObsExtOrcaEv.setData(packets[2].asPacket());
+        ctx.cdsTotalItem.setData(packets[3].asPacket());
+        ctx.cdsParamOrcaEve.setData(packets[4].asPacket());
+        ctx.cdsObsInt.setData(packets[5].asPacket());
+        branch.window->showPage(branch.window->ui().tshItens);
+    }
+    Branch branch;
+};
+
+// The after-scroll handling with the items page in front: the items narrowed to the new
+// current order (filter over 1,000,000 items), its total summed, the form's controls filled.
+void BM_AfterScrollItemsPageLarge(benchmark::State& state) {
+    LargeWindow large;
+    data::RecordSet& headers = large.branch.window->context().cdsOrcaEvento;
+    for (auto _ : state) {
+        headers.next();
+        if (headers.eof()) headers.first();
+    }
+    state.counters["orders"] = static_cast<double>(headers.recordCount());
+    state.counters["items"] = static_cast<double>(large.branch.window->context().cdsItemOrcaEven.recordCount());
+}
+BENCHMARK(BM_AfterScrollItemsPageLarge)->Unit(benchmark::kMicrosecond);
+
+// For comparison: one pass over every loaded item, picking the current order's rows and summing
+// them, which is what each scroll would cost without the narrowing.
+void BM_FullScanOfItemsLarge(benchmark::State& state) {
+    data::RecordSet items("cdsItemOrcaEven", record_sets::cdsItemOrcaEven());
+    items.setData(largeBranch()[1].asPacket());
+    const std::size_t fNumber = items.field("NRORCAEVENTO").index();
+    const std::size_t fUnit = items.field("VRITEMORCEVE").index();
+    const std::size_t fQuantity = items.field("QTITEMORCEVE").index();
+    int order = 0;
+    for (auto _ : state) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%010d", order++ % 100000 + 1);
+        double sum = 0;
+        for (int row = 0, rows = items.recordCount(); row < rows; ++row) {
+            if (items.valueAt(row, fNumber).toString() != number) continue;
+            sum += items.valueAt(row, fUnit).toDouble() * items.valueAt(row, fQuantity).toDouble();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["items"] = static_cast<double>(items.recordCount());
+}
+BENCHMARK(BM_FullScanOfItemsLarge)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 // The order window against the application server itself (embedded, over a fresh demo SQLite
 // file): the order list of a branch loads into the form, the branch code is checked against the
-// suite's table and the filter's seller list comes from it.
+// suite's table and the filter's seller list comes from it; an edited order takes its delivery
+// address from the server's branch and client addresses.
 
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/encomenda_state.h"
+#include "order_window/header/delivery_address.h"
 #include "order_window/shell/module_entry.h"
 
 #include "ui_cli_ore00200.h"
@@ -75,6 +77,30 @@ TEST_F(DemoServer, TheBranchsPendingOrdersLoadIntoTheForm) {
     // Only pending orders came: the filter starts with "1".
     for (int row = 0; row < ctx.cdsOrcaEvento.recordCount(); ++row)
         EXPECT_EQ(ctx.cdsOrcaEvento.valueAt(row, ctx.cdsOrcaEvento.field("IDSITUORCEVE").index()).toString(), "1");
+}
+
+TEST_F(DemoServer, AnEditedMainOrderTakesTheAddressOfItsDeliveryType) {
+    EncomendaContext& ctx = window->context();
+    data::RecordSet& header = ctx.cdsOrcaEvento;
+    ASSERT_TRUE(header.locate("NRORCAEVENTO;NRSEQORCAEVE", {data::Value("0000000001"), data::Value("00")}));
+    header.edit();
+    const auto street = [&header] { return QString::fromStdString(header.field("DSENDENTOREV").asString()); };
+
+    window->ui().cbbTpEntrega->setCurrentIndex(0);
+    window->deliveryAddress().EnderecodeEntrega();
+    ASSERT_EQ(ctx.cdsEndeFili.recordCount(), 1);
+    const QString branchStreet = QString::fromStdString(ctx.cdsEndeFili.field("DSENDEFILI").asString());
+    EXPECT_FALSE(branchStreet.trimmed().isEmpty());
+    EXPECT_EQ(street(), branchStreet);
+    EXPECT_EQ(QString::fromStdString(header.field("DSREFENDOREV").asString()), branchStreet);
+
+    window->ui().cbbTpEntrega->setCurrentIndex(1);  // a registered client: its first address
+    window->deliveryAddress().EnderecodeEntrega();
+    ASSERT_GT(ctx.cdsCliente.recordCount(), 0);
+    ctx.cdsCliente.first();
+    EXPECT_EQ(street(), QString::fromStdString(ctx.cdsCliente.field("DSENDECLIE").asString()));
+    EXPECT_NE(street(), branchStreet);
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty()) << host::DialogHook::messages().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(DemoServer, TheSellerSearchListsTheSuitesSellers) {

@@ -38,6 +38,11 @@ class OrderServer {
 public:
     std::vector<Fields> headers, items, externalObservations, totals, internalObservations, paymentTerms;
     Fields parameters;
+    /// Addresses by code: the branches' (GetEndeFili, GetEnderecoFilial), the registered
+    /// clients' (GetCliente) and the new client's data saved with an order (GetGeral).
+    std::map<std::string, Fields> branchAddresses;
+    std::map<std::string, std::vector<Fields>> clientAddresses;
+    std::vector<Fields> newClientData;
     /// Rows of each lookup by name ("ORE00200.qryVdFilial" answers the row whose CDFILIAL is the
     /// parameter).
     std::map<std::string, std::pair<data::FieldDefs, std::vector<Fields>>> lookups;
@@ -56,6 +61,26 @@ public:
         server_.handle(services::ServidorEncomenda, "GetPrazoPgto", [this](const rpc::CallContext&, const rpc::Array&) {
             std::lock_guard lock(mutex_);
             return rpc::Variant(packetOf(record_sets::cdsPrazoPgto(), paymentTerms));
+        });
+        const auto branchAddress = [this](const data::FieldDefs& layout) {
+            return [this, layout](const rpc::CallContext&, const rpc::Array& args) {
+                std::lock_guard lock(mutex_);
+                const auto it = branchAddresses.find(args.at(0).asText());
+                return rpc::Variant(packetOf(layout, it == branchAddresses.end() ? std::vector<Fields>{}
+                                                                                 : std::vector<Fields>{it->second}));
+            };
+        };
+        handleCounted("GetEndeFili", branchAddress(record_sets::cdsEndeFili()));
+        handleCounted("GetEnderecoFilial", branchAddress(record_sets::cdsEnderecoFilial()));
+        handleCounted("GetCliente", [this](const rpc::CallContext&, const rpc::Array& args) {
+            std::lock_guard lock(mutex_);
+            const auto it = clientAddresses.find(args.at(0).asText());
+            return rpc::Variant(rpc::Array{packetOf(record_sets::cdsCliente(),
+                                                    it == clientAddresses.end() ? std::vector<Fields>{} : it->second)});
+        });
+        handleCounted("GetGeral", [this](const rpc::CallContext&, const rpc::Array&) {
+            std::lock_guard lock(mutex_);
+            return rpc::Variant(rpc::Array{packetOf(record_sets::cdsEndeNovoClie(), newClientData), nullptr});
         });
         server_.handle("suite", "Lookup", [this](const rpc::CallContext&, const rpc::Array& args) {
             std::lock_guard lock(mutex_);
@@ -87,10 +112,36 @@ public:
         return getEncomendaCalls.empty() ? rpc::Array{} : getEncomendaCalls.back();
     }
 
+    /// How often a method counted here was called.
+    int calls(const std::string& method) {
+        std::lock_guard lock(mutex_);
+        return counts_[method];
+    }
+    /// The calls of every counted method together.
+    int addressCalls() {
+        std::lock_guard lock(mutex_);
+        int total = 0;
+        for (const auto& [method, count] : counts_) total += count;
+        return total;
+    }
+
 private:
+    template <class Handler>
+    void handleCounted(const char* method, Handler handler) {
+        server_.handle(services::ServidorEncomenda, method,
+                       [this, method, handler](const rpc::CallContext& context, const rpc::Array& args) {
+                           {
+                               std::lock_guard lock(mutex_);
+                               ++counts_[method];
+                           }
+                           return handler(context, args);
+                       });
+    }
+    // The lock and the counts outlive the server, whose threads use them until it stops.
+    std::mutex mutex_;
+    std::map<std::string, int> counts_;
     rpc::RpcServer server_;
     int port_ = 0;
-    std::mutex mutex_;
 };
 
 }  // namespace ore00200::testing_support

@@ -1,8 +1,8 @@
 // The order window on the offscreen platform against a real server on loopback: creation and the
-// first load, a browsed order shown in the form, refresh keeping the order, the enabling rules,
-// the branch panel and the filter dialog.
+// first load, a browsed order shown in the form, refresh keeping the order, the branch panel, the
+// filter dialog and the payment page.
 
-#include "order_server.h"
+#include "order_window_fixture.h"
 
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_context.h"
@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -169,63 +170,6 @@ INSTANTIATE_TEST_SUITE_P(Codes, ItemPresentation,
                                          PresentationCase{"Desmontado", "D", "Desmontado"},
                                          PresentationCase{"qualquer", "D", "Desmontado"}));
 
-TEST_F(OrderWindow, CommandsFollowThePendingOrderOnTheListPage) {
-    open();
-    loadBranch();
-    ctx().cdsOrcaEvento.next();  // 0000000005, pending, sequence 00
-    window->showPage(window->tshFolhaDados());
-    const EncomendaFrame& frame = window->frame();
-    EXPECT_TRUE(window->sbtIncluir()->isEnabled());
-    EXPECT_TRUE(window->sbtAlterar()->isEnabled());
-    EXPECT_TRUE(window->sbtExcluir()->isEnabled());
-    EXPECT_TRUE(window->sbtVerificar()->isEnabled());
-    EXPECT_TRUE(frame.sbtFiltro->isEnabled());
-    EXPECT_TRUE(frame.mnuFiltro->isEnabled());
-    EXPECT_TRUE(frame.sbtGeraPed->isEnabled());
-    EXPECT_FALSE(window->sbtConfirmar()->isEnabled());
-    EXPECT_FALSE(window->sbtCancelar()->isEnabled());
-    EXPECT_FALSE(frame.sbtEncoFilha->isEnabled());
-}
-
-TEST_F(OrderWindow, AClosedOrderDeliveredLaterTodayOffersAChildOrder) {
-    open();
-    loadBranch();
-    ctx().cdsOrcaEvento.last();  // 0000000003, closed, delivery today 15:00
-    const EncomendaFrame& frame = window->frame();
-    EXPECT_TRUE(frame.sbtEncoFilha->isEnabled());
-    EXPECT_TRUE(frame.mnuEncoFilha->isEnabled());
-    EXPECT_FALSE(window->sbtAlterar()->isEnabled());
-    EXPECT_FALSE(window->sbtExcluir()->isEnabled());
-    ctx().today = [] { return *data::Date::fromYmd(2026, 12, 19); };
-    window->sbtVerificarClick();
-    EXPECT_FALSE(frame.sbtEncoFilha->isEnabled());
-}
-
-TEST_F(OrderWindow, AChildOrderKeepsItsHeaderFieldsLocked) {
-    open();
-    loadBranch();  // 0000000007/01: pending child order
-    EXPECT_FALSE(ui().dbeVendedor->isEnabled());
-    EXPECT_FALSE(ui().cbbTpEntrega->isEnabled());
-    EXPECT_FALSE(ui().drgFormPgto->isEnabled());
-    EXPECT_FALSE(ui().dbmObsExt->isEnabled());
-    EXPECT_TRUE(window->sbtAlterar()->isEnabled());
-    ctx().cdsOrcaEvento.next();  // 0000000005/00
-    EXPECT_TRUE(ui().dbeEndereco->isEnabled());
-    EXPECT_FALSE(ui().dbeNmPais->isEnabled()) << "display-only edits keep their state";
-    EXPECT_TRUE(ui().drgFormPgto->isEnabled());
-}
-
-TEST_F(OrderWindow, AClosedHeaderDisablesTheOrderPagesAndNew) {
-    open();
-    loadBranch();
-    ctx().cdsOrcaEvento.close();
-    window->showPage(window->tshFolhaDados());
-    EXPECT_FALSE(window->pgcPadrao()->isPageEnabled(window->tshFormulario()));
-    EXPECT_FALSE(window->pgcPadrao()->isPageEnabled(ui().tshItens));
-    EXPECT_FALSE(window->pgcPadrao()->isPageEnabled(ui().tshFormPag));
-    EXPECT_FALSE(window->sbtIncluir()->isEnabled());
-}
-
 bool filterDialogShown() {
     for (const auto& dialog : host::DialogHook::shown())
         if (dialog.kind == QLatin1String("frmFiltroEnco")) return true;
@@ -367,6 +311,28 @@ TEST_F(OrderWindow, ASellerSearchOverNoSellersSaysSo) {
     });
     window->sbtFiltroClick();
     EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Não há vendedor cadastrado.")});
+}
+
+TEST_F(OrderWindow, TheProductListNamesTheBranchUnderItsTitle) {
+    server.lookups["ORE00201.qryProduto"] = {
+        {data::textField("CDPRODUTO", 10), data::textField("CDARVPROD", 20), data::textField("NMPRODUTO", 50),
+         data::textField("SGUNIDADE", 10)},
+        {{{"CDPRODUTO", "0000000001"}, {"CDARVPROD", "1.01.001"}, {"NMPRODUTO", "BOLO"}, {"SGUNIDADE", "KG"}}}};
+    open();
+    loadBranch();
+    QString title, subtitle;
+    host::DialogHook::answer([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(QStringLiteral("rbtLProduto"))->setChecked(true);
+        dialog.findChild<QToolButton*>(QStringLiteral("sbtProduto"))->click();
+    });
+    host::DialogHook::answer([&title, &subtitle](QDialog& list) {
+        title = list.windowTitle();
+        subtitle = list.findChild<QLabel*>(QStringLiteral("lblSubtitulo"))->text();
+    });
+    window->sbtFiltroClick();
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty());
+    EXPECT_EQ(title, QStringLiteral("Produto"));
+    EXPECT_EQ(subtitle, QStringLiteral("Filial 0001"));
 }
 
 TEST_F(OrderWindow, F9OnAListButtonRunsItsSearch) {

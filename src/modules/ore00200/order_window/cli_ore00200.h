@@ -36,6 +36,7 @@ public:
 
     EncomendaContext& context() const { return *context_; }
     PaymentChecks& paymentChecks() const { return *paymentChecks_; }
+    DeliveryAddress& deliveryAddress() const { return *deliveryAddress_; }
     const EncomendaFrame& frame() const { return *frame_; }
     Ui::TfrmEncomenda& ui() const { return *ui_; }
 

@@ -16,6 +16,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace Ui {
 class TfrmEncomenda;
@@ -39,6 +41,23 @@ struct ChangeReaction {
     void operator()() const {
         if (attached && handler) handler();
     }
+};
+
+/// Detaches change reactions for as long as it lives and attaches them again however the scope
+/// ends.
+class DetachedReactions {
+public:
+    DetachedReactions(std::initializer_list<ChangeReaction*> reactions) : reactions_(reactions) {
+        for (ChangeReaction* reaction : reactions_) reaction->attached = false;
+    }
+    ~DetachedReactions() {
+        for (ChangeReaction* reaction : reactions_) reaction->attached = true;
+    }
+    DetachedReactions(const DetachedReactions&) = delete;
+    DetachedReactions& operator=(const DetachedReactions&) = delete;
+
+private:
+    std::vector<ChangeReaction*> reactions_;
 };
 
 struct EncomendaContext {

@@ -1,6 +1,5 @@
 #include "delivery_address.h"
 
-#include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/shell/form_bindings.h"
@@ -79,22 +78,6 @@ void copyAddress(data::RecordSet& header, const data::RecordSet& rows, Source so
     }
 }
 
-/// Detaches change reactions for as long as it lives; re-attaches them however the scope ends.
-class Detached {
-public:
-    explicit Detached(std::initializer_list<ChangeReaction*> reactions) : reactions_(reactions) {
-        for (ChangeReaction* reaction : reactions_) reaction->attached = false;
-    }
-    ~Detached() {
-        for (ChangeReaction* reaction : reactions_) reaction->attached = true;
-    }
-    Detached(const Detached&) = delete;
-    Detached& operator=(const Detached&) = delete;
-
-private:
-    std::vector<ChangeReaction*> reactions_;
-};
-
 }  // namespace
 
 DeliveryAddress::DeliveryAddress(EncomendaContext& context, ScreenState& screenState)
@@ -105,7 +88,7 @@ void DeliveryAddress::EnderecodeEntrega() {
     // While a new order is inserted only the first fill is set off by its delivery date; the
     // date's reaction is attached again when another order becomes current.
     if (header.state() == data::DataSetState::Insert) ctx_.depEntregaChange.attached = false;
-    Detached codes{&ctx_.dbePaisChange, &ctx_.dbeEstadoChange, &ctx_.dbeCdMuniChange, &ctx_.dbeCdBairroChange};
+    DetachedReactions codes{&ctx_.dbePaisChange, &ctx_.dbeEstadoChange, &ctx_.dbeCdMuniChange, &ctx_.dbeCdBairroChange};
 
     if (!header.editing() || !ctx_.state.stNrOrcaFilho.isEmpty()) return;
     if (data::text_util::withoutTrailingBlanks(header.field("NRSEQORCAEVE").asString()) != codes::SeqPrincipal) return;

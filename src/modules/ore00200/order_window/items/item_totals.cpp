@@ -65,11 +65,13 @@ void FiltraItens(EncomendaContext& context) {
     const std::string filter = codes::filtroEncomenda(keyText(context.cdsOrcaEvento, "NRORCAEVENTO"),
                                                       keyText(context.cdsOrcaEvento, "NRSEQORCAEVE"));
     for (data::RecordSet* rows :
-         {&context.cdsItemOrcaEven, &context.cdsObsInt, &context.cdsObsExtOrcaEv, &context.cdsTotalItem}) {
-        rows->setFiltered(false);
-        rows->setFilter(filter);
-        rows->setFiltered(true);
-    }
+         {&context.cdsItemOrcaEven, &context.cdsObsInt, &context.cdsObsExtOrcaEv, &context.cdsTotalItem})
+        narrowTo(*rows, filter);
+}
+
+void narrowTo(data::RecordSet& rows, const std::string& filter) {
+    rows.setFilter(filter);
+    rows.setFiltered(true);
 }
 
 }  // namespace ore00200

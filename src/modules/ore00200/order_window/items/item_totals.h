@@ -2,6 +2,8 @@
 // Item totals: each row's total in the grid and the order's total in nedTotLiq, and the narrowing
 // of the item record set and its companions to the current order.
 
+#include <string>
+
 namespace data {
 class RecordSet;
 }
@@ -21,5 +23,9 @@ void Vd_TotalItens(EncomendaContext& context);
 
 /// Narrows the items, internal and external observations and item totals to the current order.
 void FiltraItens(EncomendaContext& context);
+
+/// Gives `rows` the filter text and switches the filter on. A filter already on takes the new
+/// text at once: switching it off first would lay out every loaded row for nothing.
+void narrowTo(data::RecordSet& rows, const std::string& filter);
 
 }  // namespace ore00200

@@ -6,6 +6,7 @@
 
 #include "ui_cli_ore00200.h"
 
+#include "data/number_format.h"
 #include "host/controls/bound_line_edit.h"
 #include "host/controls/datasource.h"
 #include "host/controls/dbcheckbox.h"
@@ -18,7 +19,11 @@
 #include "host/messages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace ore00200 {
 
@@ -92,6 +97,27 @@ bool isDisplayOnly(const QWidget* edit) {
     return edit->property(colourProperty).toString() == QLatin1String(CorSomenteLeitura);
 }
 
+namespace {
+
+/// Widens each column of `grid` to show its title and the widest of `samples` (per column, may
+/// be empty) in the grid's font: the given widths were measured for a narrower font.
+void fitColumns(host::DBGrid* grid, const std::vector<QStringList>& samples = {}) {
+    const QFontMetrics body(grid->font());
+    const QFontMetrics title(grid->horizontalHeader()->font());
+    constexpr int margin = 14;
+    for (int column = 0, count = grid->columnCount(); column < count; ++column) {
+        int wanted = title.horizontalAdvance(grid->model()->headerData(column, Qt::Horizontal).toString()) + margin;
+        if (column < static_cast<int>(samples.size()))
+            for (const QString& text : samples[static_cast<std::size_t>(column)])
+                wanted = std::max(wanted, body.horizontalAdvance(text) + margin);
+        // The grid lays its columns out again from their definitions whenever its data change.
+        if (grid->columnWidth(column) < wanted) grid->column(column).width = wanted;
+    }
+    grid->refreshColumns();
+}
+
+}  // namespace
+
 void setupGrids(EncomendaContext& context) {
     constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     context.window.dbgPadrao()->setColumns({
@@ -103,6 +129,14 @@ void setupGrids(EncomendaContext& context) {
         {QStringLiteral("IDSITUORCEVE"), QStringLiteral("Situação"), -1, Qt::AlignLeft | Qt::AlignVCenter, true, {}, false},
     });
     context.window.dbgPadrao()->setReadOnly(true);
+    // The list's codes show as their texts: room for the longest of them.
+    QStringList situacoes, tiposEntrega;
+    for (auto code : codes::situacoes) situacoes << context.msgPadrao().Msg(qtext(code));
+    for (int position = 0; position < context.ui.cbbTpEntrega->count(); ++position)
+        tiposEntrega << context.ui.cbbTpEntrega->itemText(position);
+    const auto moment = data::DateTime::fromParts(*data::Date::fromYmd(2000, 12, 28), 23, 58);
+    const QString entrega = QString::fromStdString(data::formatDateTime(*moment));
+    fitColumns(context.window.dbgPadrao(), {{QStringLiteral("0000000000")}, {}, {}, {entrega}, tiposEntrega, situacoes});
 
     QStringList apresentacoes;
     for (auto code : codes::apresentacoesPickList) apresentacoes << context.msgPadrao().Msg(qtext(code));
@@ -118,16 +152,20 @@ void setupGrids(EncomendaContext& context) {
         {QStringLiteral("IDAPRPROENTR"), QStringLiteral("Apresentação"), 75, Qt::AlignLeft | Qt::AlignVCenter, false, apresentacoes, false},
     });
 
+    fitColumns(context.ui.dbgItemOrca, {{}, {}, {}, {}, {}, {}, {}, {}, apresentacoes});
+
     context.ui.dbgPrazoPgClie->setColumns({
         {QStringLiteral("QTDIASPGTOREV"), QString(), -1, Qt::AlignLeft | Qt::AlignVCenter, false, {}, false},
         {QStringLiteral("VRPERCPGTOREV"), QString(), -1, Qt::AlignLeft | Qt::AlignVCenter, false, {}, false},
     });
     context.ui.dbgPrazoPgClie->confirmDelete = false;
+    fitColumns(context.ui.dbgPrazoPgClie);
 
     context.ui.dbgObsInt->setColumns({
         {QStringLiteral("CDDEPTO"), QString(), -1, Qt::AlignLeft | Qt::AlignVCenter, false, {}, true},
         {QStringLiteral("NMDEPTO"), QString(), -1, Qt::AlignLeft | Qt::AlignVCenter, false, {}, false},
     });
+    fitColumns(context.ui.dbgObsInt);
 }
 
 }  // namespace ore00200

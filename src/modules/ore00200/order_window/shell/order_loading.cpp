@@ -61,12 +61,6 @@ private:
     data::RecordSet::Event handler_;
 };
 
-void narrow(data::RecordSet& rows, const std::string& filter) {
-    rows.setFiltered(false);
-    rows.setFilter(filter);
-    rows.setFiltered(true);
-}
-
 }  // namespace
 
 OrderLoading::OrderLoading(EncomendaContext& context, ScreenState& screenState, DeliveryAddress& deliveryAddress)
@@ -194,15 +188,15 @@ void OrderLoading::showCurrentOrder() {
     const std::string filter = codes::filtroEncomenda(trimmed(header.field("NRORCAEVENTO")),
                                                       trimmed(header.field("NRSEQORCAEVE")));
     if (page == ui.tshItens) {
-        narrow(ctx_.cdsItemOrcaEven, filter);
-        narrow(ctx_.cdsTotalItem, filter);
+        narrowTo(ctx_.cdsItemOrcaEven, filter);
+        narrowTo(ctx_.cdsTotalItem, filter);
         Vd_TotalItens(ctx_);
     }
     if (page == ui.tshFormPag) MostraFormaPgto(ctx_, RecargaPrazos::Sempre);
     if (page == ui.tshObservacao) {
         QWidget* subPage = ui.pgcObservacoes->activePage();
-        if (subPage == ui.tshObsExt) narrow(ctx_.cdsObsExtOrcaEv, filter);
-        if (subPage == ui.tshObsInt) narrow(ctx_.cdsObsInt, filter);
+        if (subPage == ui.tshObsExt) narrowTo(ctx_.cdsObsExtOrcaEv, filter);
+        if (subPage == ui.tshObsInt) narrowTo(ctx_.cdsObsInt, filter);
     }
     ui.edtNrSeq->setText(qtext(header.field("NRSEQORCAEVE").asString()));
     const auto entrega = header.field("DTHRENTROREV").asDateTime();
@@ -220,14 +214,8 @@ void OrderLoading::showCurrentOrder() {
 
 void OrderLoading::cdsOrcaEventoAfterScroll() {
     if (!ctx_.cdsOrcaEvento.editing()) {
-        ctx_.depEntregaChange.attached = false;
-        try {
-            showCurrentOrder();
-        } catch (...) {
-            ctx_.depEntregaChange.attached = true;
-            throw;
-        }
-        ctx_.depEntregaChange.attached = true;
+        DetachedReactions entrega{&ctx_.depEntregaChange};
+        showCurrentOrder();
     }
     AjustaFormPgto(ctx_);
     screenState_.Habilita();
