@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMdiArea>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -213,6 +214,23 @@ TEST_F(BranchPanelFocus, AKnownCodeIsPaddedNamedAndLeavingOpensTheFilter) {
     // The focus stays where the user took it, so the list the filter loads is not closed again.
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->dbgPadrao()->hasFocus());
+}
+
+TEST_F(BranchPanelFocus, TabOutOfTheCodeInsideTheMdiFrameOpensTheFilter) {
+    // As the shell shows it: Tab passes the focus through the MDI frame on its way out.
+    QMdiArea area;
+    open();
+    area.addSubWindow(window);
+    area.show();
+    window->show();
+    QApplication::setActiveWindow(&area);
+    ASSERT_TRUE(waitFor([&area] { return area.isActiveWindow(); }));
+    host::DialogHook::clearShown();
+    ui().medCdFilial->setFocus();
+    ASSERT_TRUE(waitFor([this] { return ui().medCdFilial->hasFocus(); }));
+    QTest::keyClick(ui().medCdFilial, Qt::Key_Tab);
+    EXPECT_TRUE(waitFor(filterDialogShown));
+    area.removeSubWindow(window);
 }
 
 TEST_F(BranchPanelFocus, AnUnknownCodeIsRefusedAndTheFocusReturns) {
