@@ -1,5 +1,6 @@
 #include "host/controls/dbgrid.h"
 
+#include "data/number_format.h"
 #include "data/record_set.h"
 #include "host/controls/datasource.h"
 #include "host/controls/edit_mask.h"
@@ -145,6 +146,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(thi
         applyColumnLayout();
         followRecordSet();
     });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (!layingOut_ && section >= 0 && section < model_->columnCount())
+            userWidths_.insert(widthKey(model_->columns()[static_cast<std::size_t>(section)]), size);
+    });
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::followRecordSet);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &DBGrid::followRecordSet);
 }
@@ -160,6 +165,8 @@ void DBGrid::setDataSource(DataSource* source)
     // grid on the record set's row.
     if (source)
         connect(source, &DataSource::notified, this, [this] { syncing_ = true; });
+    userWidths_.clear();
+    fittedWidths_.clear();
     model_->setDataSource(source);
     if (source)
         connect(source, &DataSource::notified, this, [this](data::Notification what) {
@@ -184,6 +191,8 @@ DataSource* DBGrid::dataSource() const
 
 void DBGrid::setColumns(std::vector<DBGridColumn> columns)
 {
+    userWidths_.clear();
+    fittedWidths_.clear();
     model_->setColumns(std::move(columns));
     applyColumnLayout();
 }
@@ -200,31 +209,83 @@ DBGridColumn& DBGrid::column(int index)
 
 void DBGrid::refreshColumns()
 {
+    for (const DBGridColumn& column : model_->columns())
+        if (column.width > 0)
+            userWidths_.remove(widthKey(column));
     applyColumnLayout();
     if (model_->columnCount() > 0)
         emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
 }
 
+QString DBGrid::widthKey(const DBGridColumn& column)
+{
+    return column.fieldName.toUpper();
+}
+
 void DBGrid::applyColumnLayout()
 {
     const auto& columns = model_->columns();
-    const DataSource* source = model_->dataSource();
-    const data::RecordSet* rs = source ? source->dataSet() : nullptr;
+    layingOut_ = true;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int column = static_cast<int>(i);
-        if (columns[i].width > 0) {
+        const QString key = widthKey(columns[i]);
+        if (const auto user = userWidths_.constFind(key); user != userWidths_.cend())
+            setColumnWidth(column, *user);
+        else if (columns[i].width > 0)
             setColumnWidth(column, columns[i].width);
-            continue;
+        else {
+            const int width = std::max(fittedWidths_.value(key), fittedWidth(column));
+            fittedWidths_.insert(key, width);
+            setColumnWidth(column, width);
         }
-        // No width given: the field's size in characters (a dozen for numbers and dates), at
-        // least the title's width.
-        const int f = model_->fieldIndex(column);
-        const int size = rs && f >= 0 && rs->field(static_cast<std::size_t>(f)).def().isText()
-                             ? rs->field(static_cast<std::size_t>(f)).def().size
-                             : 12;
-        const int chars = std::clamp(size > 0 ? size : 12, 4, 40);
-        const int title = fontMetrics().horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
-        setColumnWidth(column, std::max(chars * fontMetrics().averageCharWidth(), title) + 12);
+    }
+    layingOut_ = false;
+}
+
+int DBGrid::fittedWidth(int column) const
+{
+    const QFontMetrics body = fontMetrics();
+    const int average = body.averageCharWidth();
+    int content = 12 * average;
+    const DataSource* source = model_->dataSource();
+    const data::RecordSet* defined = source ? source->dataSet() : nullptr;
+    const int f = model_->fieldIndex(column);
+    if (defined && f >= 0) {
+        const auto field = static_cast<std::size_t>(f);
+        const data::FieldDef& def = defined->field(field).def();
+        const auto sampleDay = *data::Date::fromYmd(2000, 12, 28);
+        if (def.type == data::FieldType::DateTime)
+            content = body.horizontalAdvance(
+                QString::fromStdString(data::formatDateTime(*data::DateTime::fromParts(sampleDay, 23, 58, 58))));
+        else if (def.type == data::FieldType::Date)
+            content = body.horizontalAdvance(QString::fromStdString(data::formatDate(sampleDay)));
+        else if (def.isText() && def.size > 0)
+            content = std::max(def.size, 4) * average;
+        // What the rows show can be longer than the type says (a get-text handler's captions).
+        const int cap = fittedChars * average;
+        if (const data::RecordSet* rs = model_->recordSet()) {
+            const int rows = std::min({model_->rowCount(), rs->recordCount(), measuredRows});
+            for (int row = 0; row < rows && content < cap; ++row)
+                content = std::max(content, body.horizontalAdvance(QString::fromStdString(rs->displayTextAt(row, field))));
+        }
+        content = std::min(content, cap);
+    }
+    // The cell's text sits inside the style's focus margins, the grid line takes a pixel, and a
+    // little air keeps the next column's text apart.
+    const int cell = content + 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1 + 6;
+    const QHeaderView* header = horizontalHeader();
+    const int title = header->fontMetrics().horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString()) +
+                      2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 6;
+    return std::max(cell, title);
+}
+
+void DBGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    // The fitted widths were measured in the old font.
+    if (event->type() == QEvent::FontChange) {
+        fittedWidths_.clear();
+        applyColumnLayout();
     }
 }
 

@@ -11,12 +11,16 @@
 //   the cell and shows one message;
 // - columns can be read-only, offer a pick list, or show an ellipsis button (editButtonClick);
 // - key presses in the grid and in its cell editor go through `onKeyPress`, which may drop a
-//   key by setting it to a null QChar.
+//   key by setting it to a null QChar;
+// - a column's width is the one the user dragged, else the one its definition gives, else room
+//   for its title and for what its field shows (the type's longest text, and the display texts
+//   of the first rows whenever the data are opened or replaced), up to a cap.
 // Any abort raised while the grid moves, posts or cancels leaves the grid where the record set
 // is and shows one message.
 
 #include "host/controls/dbgrid_model.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 
@@ -41,7 +45,8 @@ public:
     void setColumns(std::vector<DBGridColumn> columns);
     int columnCount() const;
     DBGridColumn& column(int index);
-    /// Re-applies titles, widths and editors after columns were changed through column().
+    /// Re-applies titles, widths and editors after columns were changed through column(). A width
+    /// given there replaces the one the user dragged.
     void refreshColumns();
 
     /// The selected column and its field name ("" when none).
@@ -68,12 +73,19 @@ public:
     /// null QChar to drop it. Runs through the error path: an abort drops the key.
     std::function<void(QChar& key)> onKeyPress;
 
+    /// Rows measured for a column's fitted width: enough for what a screen shows at once, cheap
+    /// for a list of many thousands.
+    static constexpr int measuredRows = 200;
+    /// The most a fitted width gives a column, in average characters of the grid's font.
+    static constexpr int fittedChars = 40;
+
 signals:
     void colEnter();
     void colExit();
     void editButtonClick();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -93,6 +105,9 @@ private:
     bool moveRecordSetTo(int row);
     bool startEdit();
     void applyColumnLayout();
+    /// Room for the column's title and for what its field shows, from its type and its first rows.
+    int fittedWidth(int column) const;
+    static QString widthKey(const DBGridColumn& column);
     bool keyAllowed(QKeyEvent* event);
     DBGridModel* model_;
     QPointer<QLineEdit> editor_;
@@ -101,6 +116,11 @@ private:
     int selectedColumn_ = 0;
     bool userModified_ = false;  ///< the user typed into the current row since it became current
     bool syncing_ = false;       ///< the grid follows the record set: view moves do not drive it
+    bool layingOut_ = false;     ///< the grid sizes its columns: section resizes are not the user's
+    /// By field: the widths the user gave, and the widest fitted width since the columns were set
+    /// (a filter that shows shorter rows does not make the columns jump narrower).
+    QHash<QString, int> userWidths_;
+    QHash<QString, int> fittedWidths_;
 };
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include "host/controls/datasource.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -45,11 +46,29 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
     }
     caption_ = new QLabel(this);
     caption_->setObjectName(QStringLiteral("lblNavegador"));
-    caption_->setMinimumWidth(160);
     caption_->setFrameShape(QFrame::StyledPanel);
     caption_->setTextInteractionFlags(Qt::NoTextInteraction);
     layout->addWidget(caption_, 1);
+    sizeCaption();
     refresh();
+}
+
+void DBNavigator::sizeCaption()
+{
+    // A framed label indents its text by half an "x" unless told otherwise.
+    const QFontMetrics metrics = caption_->fontMetrics();
+    const int indent = caption_->indent() >= 0 ? caption_->indent()
+                       : caption_->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2
+                                                    : 0;
+    const int border = caption_->frameWidth() + caption_->margin() + indent;
+    caption_->setMinimumWidth(captionChars * metrics.averageCharWidth() + 2 * border + 2);
+}
+
+void DBNavigator::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        sizeCaption();
 }
 
 void DBNavigator::setDataSource(DataSource* source)
@@ -119,6 +138,7 @@ void DBNavigator::refresh()
             text = QString::fromStdString(field->displayText());
     }
     caption_->setText(text);
+    caption_->setToolTip(text);
 }
 
 }  // namespace host

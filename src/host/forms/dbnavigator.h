@@ -2,6 +2,7 @@
 // The base screen's navigator: first, prior, next and last row of a data source, and a caption
 // that shows one field of the current row (a screen's label of the current record).
 //
+// The caption has room for about 40 average characters; its tooltip holds the whole text.
 // The buttons follow the cursor and the state: none is usable while the record set is closed,
 // empty or editing; first and prior are off on the first row, next and last on the last.
 
@@ -34,10 +35,17 @@ public:
     /// Moves as the button does (also what a click runs), then emits clicked.
     void press(Button which);
 
+    /// The caption's room, in average characters of its font.
+    static constexpr int captionChars = 40;
+
 signals:
     void clicked(host::DBNavigator::Button which);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void sizeCaption();
     DataSource* source_ = nullptr;
     QString captionField_;
     QToolButton* buttons_[4] = {};

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -248,6 +249,24 @@ TEST_F(BaseScreenTest, TheNavigatorMovesAndShowsTheCaptionOfTheCurrentRow)
     rs.edit();
     EXPECT_FALSE(nav->button(host::DBNavigator::Button::First)->isEnabled());
     rs.cancel();
+}
+
+TEST_F(BaseScreenTest, TheNavigatorCaptionShowsARecordsCaptionWholeAndInItsTooltip)
+{
+    const QString text = QStringLiteral("0000000001 - Padaria Central");
+    rs.setData(people({{"0001", "0000000001 - Padaria Central"}}));
+    host::DBNavigator* nav = screen->dbnPadrao();
+    nav->setCaptionField(QStringLiteral("NOME"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    auto* label = nav->findChild<QLabel*>(QStringLiteral("lblNavegador"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->toolTip(), text);
+
+    const QFontMetrics metrics = label->fontMetrics();
+    const int indent = metrics.horizontalAdvance(QLatin1Char('x')) / 2;  // a framed label's text indent
+    const int room = label->contentsRect().width() - 2 * indent;
+    EXPECT_GE(room, metrics.horizontalAdvance(text));
+    EXPECT_GE(room, host::DBNavigator::captionChars * metrics.averageCharWidth());
 }
 
 TEST_F(BaseScreenTest, ScreenButtonsGoAfterTheBaseOnesAndBeforeTheNavigator)
