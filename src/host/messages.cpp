@@ -16,13 +16,13 @@ QString formatText(const QString& text, const QStringList& args)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('%') && i + 1 < text.size()) {
-            const QChar spec = text.at(i + 1);
-            if (spec == QLatin1Char('%')) {
+            const QChar conversion = text.at(i + 1);
+            if (conversion == QLatin1Char('%')) {
                 out += QLatin1Char('%');
                 ++i;
                 continue;
             }
-            if ((spec == QLatin1Char('s') || spec == QLatin1Char('d')) && next < args.size()) {
+            if ((conversion == QLatin1Char('s') || conversion == QLatin1Char('d')) && next < args.size()) {
                 out += args.at(next++);
                 ++i;
                 continue;

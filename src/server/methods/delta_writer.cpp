@@ -7,15 +7,15 @@
 
 namespace server::methods {
 
-DeltaWriter::DeltaWriter(Store& store, const TableSpec& spec, const data::RowLayout& layout)
-    : store_(store), spec_(spec)
+DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout)
+    : store_(store), spec_(table)
 {
-    for (const auto column : spec.columns) {
+    for (const auto column : table.columns) {
         const int field = layout.indexOf(column);
-        const bool key = std::find(spec.keys.begin(), spec.keys.end(), column) != spec.keys.end();
+        const bool key = std::find(table.keys.begin(), table.keys.end(), column) != table.keys.end();
         if (field < 0) {
             if (key)
-                throw rpc::ArgumentError("alterações de " + std::string(spec.table) + " sem o campo " +
+                throw rpc::ArgumentError("alterações de " + std::string(table.table) + " sem o campo " +
                                          std::string(column));
             continue;
         }

@@ -35,7 +35,7 @@ using DeltaValues = std::vector<data::Value>;
 
 class DeltaWriter {
 public:
-    DeltaWriter(Store& store, const TableSpec& spec, const data::RowLayout& layout);
+    DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout);
 
     void insert(const DeltaValues& row);
     void modify(const DeltaValues& old, const DeltaValues& row);
@@ -51,7 +51,7 @@ private:
     };
     Store& store_;
     const TableSpec& spec_;
-    std::vector<Column> columns_;  ///< the spec's columns that the delta carries
+    std::vector<Column> columns_;  ///< the table's columns that the delta carries
 
     data::Value storedValue(const DeltaValues& row, const Column& column) const;
     /// A key column's stored value; an empty key is a malformed delta (rpc::ArgumentError).

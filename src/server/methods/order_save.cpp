@@ -27,12 +27,12 @@ struct Change {
 
 /// One record set's delta, its rows unpacked and the positions of the order key in them.
 struct ChangeSet {
-    const TableSpec* spec = nullptr;
+    const TableSpec* tableSpec = nullptr;
     rpc::DeltaPtr delta;
     std::vector<Change> changes;
     int branch = -1, number = -1, sequence = -1;
 
-    ChangeSet(const TableSpec& table, rpc::DeltaPtr changesOfRecordSet) : spec(&table), delta(std::move(changesOfRecordSet))
+    ChangeSet(const TableSpec& table, rpc::DeltaPtr changesOfRecordSet) : tableSpec(&table), delta(std::move(changesOfRecordSet))
     {
         const auto& layout = *delta->layout;
         branch = layout.indexOf("CDFILIAL");
@@ -67,7 +67,7 @@ struct ChangeSet {
     }
     void apply(Store& store, bool deletions) const
     {
-        DeltaWriter writer(store, *spec, *delta->layout);
+        DeltaWriter writer(store, *tableSpec, *delta->layout);
         for (const auto& change : changes) {
             const bool deletion = change.op == data::ChangeOp::Delete;
             if (deletion != deletions)
@@ -205,7 +205,7 @@ private:
                 const std::string number = padCode(ChangeSet::text(row, set.number), 10);
                 const auto child = childSequences_.find({branch, number, "*"});
                 if (child == childSequences_.end())
-                    throw rpc::ArgumentError("alterações de " + std::string(set.spec->table) +
+                    throw rpc::ArgumentError("alterações de " + std::string(set.tableSpec->table) +
                                              ": sequência \"*\" sem encomenda filha nova");
                 ChangeSet::set(row, set.number, number);
                 ChangeSet::set(row, set.sequence, child->second);
@@ -267,11 +267,11 @@ rpc::Variant setEncomenda(const Call& call, const rpc::Array& args)
     const std::pair<std::size_t, const TableSpec*> order[] = {
         {1, &tables::itemOrcaEven()}, {2, &tables::obsExtOrcaEv()}, {5, &tables::obsIntOrcaEv()},
         {4, &tables::endeNovoClie()}, {6, &tables::inteclieOrev()}, {7, &tables::prazoPgtoRev()}};
-    for (const auto& [index, spec] : order)
+    for (const auto& [index, tableSpec] : order)
         if (auto delta = in.delta(index))
-            dependents.emplace_back(*spec, std::move(delta));
+            dependents.emplace_back(*tableSpec, std::move(delta));
     for (auto& set : dependents)
-        if (set.spec == &tables::prazoPgtoRev())
+        if (set.tableSpec == &tables::prazoPgtoRev())
             dropEmptyTerms(set);
 
     Transaction transaction(call.store);

@@ -4,7 +4,7 @@ namespace server::methods::tables {
 
 const TableSpec& orcaEvento()
 {
-    static const TableSpec spec{
+    static const TableSpec tableSpec{
         "ORCAEVENTO",
         {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE"},
         {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "CDALTEORCEVE", "DTINCLORCEVE", "CDOPEINCOREV",
@@ -13,39 +13,39 @@ const TableSpec& orcaEvento()
          "CDPRECOBASE", "IDTPORCAEVEN", "IDTPPGTOOREV", "CDFILDESTENC", "NMCONTFILENC", "DSREFENDOREV",
          "VRPEACREOREV", "CDOPEJUSTORC", "NMCONTCLIENC", "CDTPRECEOREV", "IDTPFORMPGTOREV", "NRDIAPGTOREV",
          "IDMESINIPGTOREV", "QTPARCPGTOREV", "CDFORMPGTO", "DSCOMPENDORCEVE", "CDEMPRESAORCA"}};
-    return spec;
+    return tableSpec;
 }
 
 const TableSpec& itemOrcaEven()
 {
-    static const TableSpec spec{
+    static const TableSpec tableSpec{
         "ITEMORCAEVEN",
         {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "NRITEMORCEVE"},
         {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "NRITEMORCEVE", "CDPRODUTO", "QTITEMORCEVE",
          "VRITEMORCEVE", "IDITOREVPROD", "IDAPRPROENTR", "VRDESCITOREV", "CDOPLIBPRORE", "DTLIBPRODORE",
          "VRACREITOREV", "VRTOTALOREV", "CDGRUPPRODREL", "CDSUBGRPRODREL", "VRCUSTOESTPROD"}};
-    return spec;
+    return tableSpec;
 }
 
 const TableSpec& obsExtOrcaEv()
 {
-    static const TableSpec spec{"OBSEXTORCAEV",
+    static const TableSpec tableSpec{"OBSEXTORCAEV",
                                 {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE"},
                                 {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "TXOBSEXTOREV"}};
-    return spec;
+    return tableSpec;
 }
 
 const TableSpec& obsIntOrcaEv()
 {
-    static const TableSpec spec{"OBSINTORCAEV",
+    static const TableSpec tableSpec{"OBSINTORCAEV",
                                 {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "CDDEPTO"},
                                 {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "CDDEPTO", "TXOBSINTOREV"}};
-    return spec;
+    return tableSpec;
 }
 
 const TableSpec& endeNovoClie()
 {
-    static const TableSpec spec{
+    static const TableSpec tableSpec{
         "ENDENOVOCLIE",
         {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE"},
         {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "NRINSJURORCA", "IDTPINJUORCA", "CDPAIS", "SGESTADO",
@@ -53,12 +53,12 @@ const TableSpec& endeNovoClie()
          "NRRAMACLIORE", "NRTELECLIORE", "NRFAXCLIEORE", "NMCONTCLIORE", "NRTELECLIOR1", "NRRAMACLIOR1",
          "CDBAIRRO", "NRCELCLIORE1", "NRTELERESOR1", "DSPTOREFEORE", "DSEMAILCLOR1", "DSEMAILCLOR2",
          "NMFANTCLIE", "NMRAZSOCCLIE", "CDCLIENTE"}};
-    return spec;
+    return tableSpec;
 }
 
 const TableSpec& inteclieOrev()
 {
-    static const TableSpec spec{
+    static const TableSpec tableSpec{
         "INTECLIEOREV",
         {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "CDINTECLIEOREV"},
         {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "CDINTECLIEOREV", "NMINTECLIEOREV", "DSCARGINCLOREV",
@@ -66,16 +66,16 @@ const TableSpec& inteclieOrev()
          "NRRAM1INCLOREV", "NRTEL2INCLOREV", "NRRAM2INCLOREV", "NRFAXINCLOREV", "IDENDEINCLOREV",
          "DSENDEINCLOREV", "NMBAIRINCLOREV", "NRCEPINCLOREV", "DSEMAILICLOREV", "NRCELULINCLOREV",
          "NRTELREINCLOREV"}};
-    return spec;
+    return tableSpec;
 }
 
 const TableSpec& prazoPgtoRev()
 {
-    static const TableSpec spec{"PRAZOPGTOREV",
+    static const TableSpec tableSpec{"PRAZOPGTOREV",
                                 {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "QTDIASPGTOREV"},
                                 {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE", "QTDIASPGTOREV", "VRPERCPGTOREV"},
                                 true};
-    return spec;
+    return tableSpec;
 }
 
 }  // namespace server::methods::tables
