@@ -68,6 +68,20 @@ TEST_F(DBGridTest, TitlesWidthsAndCurrentRowFollowTheColumnsAndTheRecordSet)
     EXPECT_EQ(host::IndiceCol(*grid, QStringLiteral("NAOHA")), -1);
 }
 
+TEST_F(DBGridTest, MovingTheCursorRedrawsOnlyTheMarkersOldAndNewRows)
+{
+    rows->moveTo(0);
+    QSignalSpy redrawn(&grid->gridModel(), &QAbstractItemModel::headerDataChanged);
+    rows->moveTo(2);
+    QList<std::pair<int, int>> ranges;
+    for (const auto& call : redrawn)
+        if (call.at(0).value<Qt::Orientation>() == Qt::Vertical)
+            ranges.append({call.at(1).toInt(), call.at(2).toInt()});
+    EXPECT_EQ(ranges, (QList<std::pair<int, int>>{{0, 0}, {2, 2}}));
+    EXPECT_EQ(grid->gridModel().headerData(2, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+    EXPECT_TRUE(grid->gridModel().headerData(0, Qt::Vertical).toString().isEmpty());
+}
+
 TEST_F(DBGridTest, TypingPutsTheRecordSetIntoEditAndLeavingTheRowPosts)
 {
     goTo(0, 2);

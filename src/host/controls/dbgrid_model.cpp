@@ -19,6 +19,7 @@ void DBGridModel::setDataSource(DataSource* source)
     const data::RecordSet* rs = recordSet();
     rows_ = rs ? rs->recordCount() : 0;
     endResetModel();
+    markedRow_ = rs ? rs->recNo() : -1;
 }
 
 data::RecordSet* DBGridModel::recordSet() const
@@ -191,6 +192,8 @@ void DBGridModel::onNotification(int what, int row, int field)
             pendingInsert_ = -1;
             rows_ = count;
             endInsertRows();
+            if (row <= markedRow_)
+                ++markedRow_;
             return;
         }
         break;
@@ -201,6 +204,10 @@ void DBGridModel::onNotification(int what, int row, int field)
             pendingRemove_ = -1;
             rows_ = count;
             endRemoveRows();
+            if (row < markedRow_)
+                --markedRow_;
+            else if (row == markedRow_)
+                markedRow_ = -1;
             return;
         }
         break;
@@ -231,8 +238,7 @@ void DBGridModel::onNotification(int what, int row, int field)
     case data::Notification::StateChanged:
     case data::Notification::Scrolled:
         if (count == rows_) {
-            if (rows_ > 0)
-                emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+            moveMarker();
             return;
         }
         break;
@@ -245,6 +251,17 @@ void DBGridModel::onNotification(int what, int row, int field)
     rebuildColumns();
     rows_ = count;
     endResetModel();
+    markedRow_ = rs ? rs->recNo() : -1;
+}
+
+void DBGridModel::moveMarker()
+{
+    const data::RecordSet* rs = recordSet();
+    const int now = rs ? rs->recNo() : -1;
+    for (const int row : {markedRow_, now})
+        if (row >= 0 && row < rows_)
+            emit headerDataChanged(Qt::Vertical, row, row);
+    markedRow_ = now;
 }
 
 }  // namespace host

@@ -69,9 +69,12 @@ private:
     std::vector<int> fieldIndexes_;
     bool autoColumns_ = true;
     int rows_ = 0;
+    int markedRow_ = -1;  ///< the row whose header shows the cursor marker
     int pendingInsert_ = -1;
     int pendingRemove_ = -1;
     int storedRow(int viewRow) const;
+    /// Redraws the marker's old and new rows only: a list may hold 100,000 rows.
+    void moveMarker();
 };
 
 }  // namespace host
