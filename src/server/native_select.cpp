@@ -202,13 +202,16 @@ std::string resultError(PGconn* connection, PGresult* result) {
     return text;
 }
 
-/// Runs one command without rows; false with the error text on failure.
-bool command(PGconn* connection, const char* sql, std::string& error) {
-    PGresult* result = PQexec(connection, sql);
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-    if (!ok) error = resultError(connection, result);
-    PQclear(result);
-    return ok;
+/// The result column of each field of the layout (case-insensitive name), -1 where none.
+std::vector<int> columnsOf(const PGresult* result, const data::RowLayout& layout) {
+    std::vector<int> columns(layout.size(), -1);
+    for (std::size_t field = 0; field < layout.size(); ++field)
+        for (int column = 0; column < PQnfields(result); ++column)
+            if (sameName(PQfname(result, column), layout.field(field).name)) {
+                columns[field] = column;
+                break;
+            }
+    return columns;
 }
 
 bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet) {
@@ -219,9 +222,9 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
     if (transaction != PQTRANS_IDLE && transaction != PQTRANS_INTRANS) return false;
 
     NativeStatement& cached = state.native[std::string(sql)];
-    if (cached.postgresName.empty()) {
+    if (cached.postgresSql.empty()) {
         std::vector<std::string> names;
-        cached.postgresName = "DECLARE encomenda_leitura NO SCROLL CURSOR FOR " + positional(sql, names);
+        cached.postgresSql = positional(sql, names);
         cached.parameters = std::move(names);
     }
     std::vector<std::string> texts(cached.parameters.size());
@@ -233,46 +236,38 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
         values[i] = texts[i].c_str();
     }
 
-    // Rows come through a cursor in batches: one result for the whole answer would hold every
-    // row of a large order list in memory twice, and one result per row costs more than the row.
-    std::string failure;
-    const bool ownTransaction = transaction == PQTRANS_IDLE;
-    if (ownTransaction && !command(connection, "BEGIN READ ONLY", failure))
-        throw StoreError("Falha ao ler: " + failure);
-    PGresult* declared = PQexecParams(connection, cached.postgresName.c_str(), static_cast<int>(values.size()), nullptr,
-                                      values.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(declared) != PGRES_COMMAND_OK) failure = resultError(connection, declared);
-    PQclear(declared);
+    // Rows arrive one by one (single-row mode) and are converted while the database is still
+    // sending the rest. A cursor would be planned for its first rows and never run in parallel,
+    // and one result for the whole answer would hold a large order list in memory twice.
+    if (!PQsendQueryParams(connection, cached.postgresSql.c_str(), static_cast<int>(values.size()), nullptr,
+                           values.data(), nullptr, nullptr, 0))
+        throw StoreError("Falha ao ler: " + resultError(connection, nullptr) + " [" + std::string(sql) + "]");
+    PQsetSingleRowMode(connection);
 
     const data::RowLayout& layout = *packet.layout;
     std::vector<int> columns;
     data::RowBuilder builder(layout);
-    while (failure.empty()) {
-        PGresult* batch = PQexec(connection, "FETCH FORWARD 20000 FROM encomenda_leitura");
-        if (PQresultStatus(batch) != PGRES_TUPLES_OK) {
-            failure = resultError(connection, batch);
-            PQclear(batch);
-            break;
+    std::string failure;
+    // Every result is taken, even after a failure: the connection is free only after the last.
+    while (PGresult* result = PQgetResult(connection)) {
+        const std::unique_ptr<PGresult, void (*)(PGresult*)> owned(result, PQclear);
+        if (!failure.empty()) continue;
+        // One row each, then an empty result that ends them.
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            failure = resultError(connection, result);
+            continue;
         }
-        if (columns.empty()) {
-            columns.assign(layout.size(), -1);
-            for (std::size_t field = 0; field < layout.size(); ++field)
-                for (int column = 0; column < PQnfields(batch); ++column)
-                    if (sameName(PQfname(batch, column), layout.field(field).name)) {
-                        columns[field] = column;
-                        break;
-                    }
-        }
-        const int rows = PQntuples(batch);
+        if (columns.empty()) columns = columnsOf(result, layout);
         try {
-            for (int row = 0; row < rows; ++row) {
+            for (int row = 0; row < PQntuples(result); ++row) {
                 for (std::size_t field = 0; field < columns.size(); ++field) {
                     const int column = columns[field];
-                    if (column < 0 || PQgetisnull(batch, row, column)) builder.addNull();
+                    if (column < 0 || PQgetisnull(result, row, column)) builder.addNull();
                     else
                         addTextCell(builder,
-                                    std::string_view(PQgetvalue(batch, row, column),
-                                                     static_cast<std::size_t>(PQgetlength(batch, row, column))),
+                                    std::string_view(PQgetvalue(result, row, column),
+                                                     static_cast<std::size_t>(PQgetlength(result, row, column))),
                                     layout.field(field).type);
                 }
                 packet.rows.push_back(builder.finish());
@@ -280,16 +275,9 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
         } catch (const std::exception& error) {
             failure = error.what();
         }
-        PQclear(batch);
-        if (rows == 0) break;
     }
-    std::string closing;
-    if (failure.empty()) command(connection, "CLOSE encomenda_leitura", closing);
-    if (ownTransaction) command(connection, failure.empty() ? "COMMIT" : "ROLLBACK", closing);
-    if (!failure.empty()) {
-        // Inside the caller's transaction the failure has aborted it: its guard rolls back.
-        throw StoreError("Falha ao ler: " + failure + " [" + std::string(sql) + "]");
-    }
+    // Inside the caller's transaction a database failure has aborted it: its guard rolls back.
+    if (!failure.empty()) throw StoreError("Falha ao ler: " + failure + " [" + std::string(sql) + "]");
     return true;
 }
 

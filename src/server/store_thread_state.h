@@ -14,7 +14,7 @@ namespace server {
 /// A SELECT prepared on the engine's own client library for the bulk reads (native_select.cpp).
 struct NativeStatement {
     void* sqlite = nullptr;              ///< sqlite3_stmt*
-    std::string postgresName;            ///< PostgreSQL: the cursor declaration with $n placeholders
+    std::string postgresSql;             ///< PostgreSQL: the statement with $n placeholders
     std::vector<std::string> parameters; ///< PostgreSQL: the name behind each $n
 };
 
