@@ -86,6 +86,25 @@ TEST_P(StoreTest, FailedStatementThrowsStoreError) {
     EXPECT_EQ(count("DEPARTAMENTO"), 1);
 }
 
+TEST_P(StoreTest, ASelectFailingAfterItsFirstRowsLeavesTheConnectionUsable) {
+    for (int i = 2; i < 1000; ++i)
+        store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES (:C, 'D')",
+                          {{"C", Value(std::to_string(1000 + i).substr(1))}});
+    store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES ('X01', 'D')");
+    // The overflow strikes at the last row, after the engine has sent the earlier ones.
+    const std::string overflowAt =
+        "SELECT CDDEPTO, ABS(CASE WHEN CDDEPTO = :C THEN -9223372036854775807 - 1 ELSE 1 END) AS N"
+        " FROM DEPARTAMENTO ORDER BY CDDEPTO";
+    const data::FieldDefs fields{data::textField("CDDEPTO", 3), data::integerField("N")};
+    EXPECT_THROW(store().select(overflowAt, {{"C", Value("X01")}}, fields), StoreError);
+    EXPECT_EQ(store().select(overflowAt, {{"C", Value("000")}}, fields).rowCount(), 1000u);
+    {
+        Transaction reading(store(), Transaction::Mode::Read);
+        EXPECT_THROW(store().select(overflowAt, {{"C", Value("X01")}}, fields), StoreError);
+    }
+    EXPECT_EQ(count("DEPARTAMENTO"), 1000);
+}
+
 TEST_P(StoreTest, TransactionLeftWithoutCommitWritesNothing) {
     try {
         Transaction transaction(store());
