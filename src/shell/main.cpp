@@ -1,8 +1,9 @@
 // encomenda: the host shell. Logs in (against the typed server, or an application server started
 // inside this process over the demo database), then opens the MDI main window with the screens.
 //
-//   encomenda [--banco ARQUIVO.sqlite]
-// --banco chooses the SQLite file of the embedded server (default: the user's data folder).
+//   encomenda [--banco ARQUIVO.sqlite] [--tela CODIGO]
+// --banco chooses the SQLite file of the embedded server (default: the user's data folder);
+// --tela the screen opened after the login (default the order screen ORE00200; "" for none).
 
 #include "host/error_path.h"
 #include "host/host_services.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
                                       QStringLiteral("Arquivo SQLite do servidor local de demonstração."),
                                       QStringLiteral("arquivo"));
     options.addOption(database);
+    const QCommandLineOption firstScreen(QStringLiteral("tela"),
+                                         QStringLiteral("Tela aberta após o login (padrão ORE00200; vazio: nenhuma)."),
+                                         QStringLiteral("codigo"), QStringLiteral("ORE00200"));
+    options.addOption(firstScreen);
     options.process(app);
 
     host::HostServices services;
@@ -43,6 +48,8 @@ int main(int argc, char** argv)
     services.setMainWindow(&window);
     window.refreshStatus();
     window.show();
+    if (const QString code = options.value(firstScreen); !code.isEmpty())
+        QMetaObject::invokeMethod(&window, [&window, code] { window.openScreen(code); }, Qt::QueuedConnection);
     const int result = app.exec();
     modules.unloadAll();
     return result;
