@@ -133,20 +133,20 @@ RowLayout::RowLayout(FieldDefs fields)
         case FieldType::Text:
         case FieldType::FixedText:
         case FieldType::Memo:
-            slot = {textCount_++, 0};
+            slot = {textCount_++, 0, f.type, f.size};
             if (f.size <= 0 || f.type == FieldType::Memo)
                 unbounded = true;
             else
                 maxTextBytes += std::uint64_t(f.size) * 4;  // a code point takes at most 4 bytes
             break;
         case FieldType::Date:
-            slot = {fixedBytes_, 4};
+            slot = {fixedBytes_, 4, f.type, f.size};
             fixedBytes_ += 4;
             break;
         case FieldType::Float:
         case FieldType::Integer:
         case FieldType::DateTime:
-            slot = {fixedBytes_, 8};
+            slot = {fixedBytes_, 8, f.type, f.size};
             fixedBytes_ += 8;
             break;
         }
@@ -155,6 +155,7 @@ RowLayout::RowLayout(FieldDefs fields)
     }
     bitmapBytes_ = static_cast<std::uint32_t>((fields_.size() + 7) / 8);
     endBytes_ = unbounded || maxTextBytes > 0xFFFF ? 4 : 2;
+    textBegin_ = static_cast<std::uint32_t>(headerBytes) + bitmapBytes_ + fixedBytes_ + endBytes_ * textCount_;
 }
 
 int RowLayout::indexOf(std::string_view name) const
@@ -263,7 +264,7 @@ std::string_view Row::text(const RowLayout& layout, std::size_t field) const
     };
     const std::uint32_t begin = index == 0 ? 0 : endAt(index - 1);
     const std::uint32_t end = endAt(index);
-    const char* chars = reinterpret_cast<const char*>(ends + layout.endBytes_ * layout.textCount_);
+    const char* chars = reinterpret_cast<const char*>(block_ + layout.textBegin_);
     return {chars + begin, end - begin};
 }
 
@@ -339,50 +340,68 @@ std::size_t Row::byteSize() const { return block_ ? blockSize(block_) : 0; }
 
 // ---- RowBuilder
 
-RowBuilder::RowBuilder(const RowLayout& layout)
-    : layout_(layout), bitmap_(layout.bitmapBytes_), fixed_(layout.fixedBytes_)
+RowBuilder::RowBuilder(const RowLayout& layout) : layout_(layout)
 {
-    ends_.reserve(layout.textCount_);
+    block_.assign(layout.textBegin_, '\0');
 }
 
-std::size_t RowBuilder::beginCell()
+inline std::size_t RowBuilder::beginCell()
 {
     if (next_ >= layout_.size())
         throw DataError(messages::cellCount(layout_.size(), next_ + 1));
     return next_++;
 }
 
-void RowBuilder::setNotNull(std::size_t field)
+inline void RowBuilder::setNotNull(std::size_t field)
 {
-    bitmap_[field / 8] |= std::byte(1u << (field % 8));
+    block_[headerBytes + field / 8] |= static_cast<char>(1u << (field % 8));
+}
+
+inline void RowBuilder::endText(const RowLayout::Slot& slot)
+{
+    // An end past 64 KiB in a two-byte slot is caught by finish().
+    const auto end = static_cast<std::uint32_t>(block_.size() - layout_.textBegin_);
+    char* at = block_.data() + headerBytes + layout_.bitmapBytes_ + layout_.fixedBytes_
+               + std::size_t{layout_.endBytes_} * slot.offset;
+    if (layout_.endBytes_ == 2) {
+        const auto e16 = static_cast<std::uint16_t>(end);
+        std::memcpy(at, &e16, 2);
+    } else {
+        std::memcpy(at, &end, 4);
+    }
+}
+
+template <typename T>
+void RowBuilder::storeFixed(std::size_t field, T value)
+{
+    std::memcpy(block_.data() + headerBytes + layout_.bitmapBytes_ + layout_.slots_[field].offset, &value, sizeof value);
+    setNotNull(field);
 }
 
 void RowBuilder::addNull()
 {
     const std::size_t i = beginCell();
     if (layout_.slots_[i].width == 0)
-        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+        endText(layout_.slots_[i]);
 }
 
 void RowBuilder::addText(std::string_view text)
 {
-    if (next_ < layout_.size() && !isTextType(layout_.field(next_).type)) {
+    if (next_ < layout_.size() && !isTextType(layout_.slots_[next_].type)) {
         add(Value(text));
         return;
     }
     const std::size_t i = beginCell();
-    const FieldDef& def = layout_.field(i);
-    text_util::appendStored(text_, text, def.size, def.type == FieldType::FixedText);
-    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+    const RowLayout::Slot& slot = layout_.slots_[i];
+    text_util::appendStored(block_, text, slot.size, slot.type == FieldType::FixedText);
+    endText(slot);
     setNotNull(i);
 }
 
 void RowBuilder::addReal(double number)
 {
-    if (next_ < layout_.size() && layout_.field(next_).type == FieldType::Float) {
-        const std::size_t i = beginCell();
-        std::memcpy(fixed_.data() + layout_.slots_[i].offset, &number, 8);
-        setNotNull(i);
+    if (next_ < layout_.size() && layout_.slots_[next_].type == FieldType::Float) {
+        storeFixed(beginCell(), number);
         return;
     }
     add(Value(number));
@@ -390,10 +409,8 @@ void RowBuilder::addReal(double number)
 
 void RowBuilder::addInteger(std::int64_t number)
 {
-    if (next_ < layout_.size() && layout_.field(next_).type == FieldType::Integer) {
-        const std::size_t i = beginCell();
-        std::memcpy(fixed_.data() + layout_.slots_[i].offset, &number, 8);
-        setNotNull(i);
+    if (next_ < layout_.size() && layout_.slots_[next_].type == FieldType::Integer) {
+        storeFixed(beginCell(), number);
         return;
     }
     add(Value(number));
@@ -401,10 +418,8 @@ void RowBuilder::addInteger(std::int64_t number)
 
 void RowBuilder::addDate(Date date)
 {
-    if (next_ < layout_.size() && layout_.field(next_).type == FieldType::Date) {
-        const std::size_t i = beginCell();
-        std::memcpy(fixed_.data() + layout_.slots_[i].offset, &date.days, 4);
-        setNotNull(i);
+    if (next_ < layout_.size() && layout_.slots_[next_].type == FieldType::Date) {
+        storeFixed(beginCell(), std::int32_t{date.days});
         return;
     }
     add(Value(date));
@@ -412,10 +427,8 @@ void RowBuilder::addDate(Date date)
 
 void RowBuilder::addDateTime(DateTime moment)
 {
-    if (next_ < layout_.size() && layout_.field(next_).type == FieldType::DateTime) {
-        const std::size_t i = beginCell();
-        std::memcpy(fixed_.data() + layout_.slots_[i].offset, &moment.seconds, 8);
-        setNotNull(i);
+    if (next_ < layout_.size() && layout_.slots_[next_].type == FieldType::DateTime) {
+        storeFixed(beginCell(), std::int64_t{moment.seconds});
         return;
     }
     add(Value(moment));
@@ -443,14 +456,14 @@ void RowBuilder::addCell(const Row& row, std::size_t field)
         addNull();
         return;
     }
-    switch (layout_.field(field).type) {
+    switch (layout_.slots_[field].type) {
     case FieldType::Text:
     case FieldType::FixedText:
     case FieldType::Memo: {
         // Already stored by the rules of this layout: no cutting or padding again.
         const std::size_t i = beginCell();
-        text_.append(row.text(layout_, field));
-        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+        block_.append(row.text(layout_, field));
+        endText(layout_.slots_[i]);
         setNotNull(i);
         break;
     }
@@ -467,7 +480,7 @@ void RowBuilder::addCell(const RowLayout& from, const Row& row, std::size_t fiel
         addNull();
         return;
     }
-    switch (from.field(field).type) {
+    switch (from.slots_[field].type) {
     case FieldType::Text:
     case FieldType::FixedText:
     case FieldType::Memo: addText(row.text(from, field)); break;
@@ -480,42 +493,24 @@ void RowBuilder::addCell(const RowLayout& from, const Row& row, std::size_t fiel
 
 Row RowBuilder::finish()
 {
-    const std::size_t endsBytes = std::size_t{layout_.endBytes_} * layout_.textCount_;
-    const std::size_t total = headerBytes + layout_.bitmapBytes_ + layout_.fixedBytes_ + endsBytes + text_.size();
+    const std::size_t total = block_.size();
     if (next_ != layout_.size()) {
         const std::size_t given = next_;
         reset();
         throw DataError(messages::cellCount(layout_.size(), given));
     }
     // Only malformed UTF-8 (a lead byte with a run of continuation bytes) can overflow the ends.
-    if ((layout_.endBytes_ == 2 && text_.size() > 0xFFFF) || total > 0xFFFFFFFFu) {
+    if ((layout_.endBytes_ == 2 && total - layout_.textBegin_ > 0xFFFF) || total > 0xFFFFFFFFu) {
         reset();
         throw DataError(messages::rowTooLarge());
     }
     auto* block = static_cast<std::byte*>(std::malloc(total));
     if (!block)
         throw std::bad_alloc();
+    std::memcpy(block, block_.data(), total);
     new (block) std::atomic<std::uint32_t>(1);
     const auto size32 = static_cast<std::uint32_t>(total);
     std::memcpy(block + 4, &size32, 4);
-    std::byte* p = block + headerBytes;
-    if (!bitmap_.empty())
-        std::memcpy(p, bitmap_.data(), bitmap_.size());
-    p += bitmap_.size();
-    if (!fixed_.empty())
-        std::memcpy(p, fixed_.data(), fixed_.size());
-    p += fixed_.size();
-    for (std::uint32_t end : ends_) {
-        if (layout_.endBytes_ == 2) {
-            const auto e16 = static_cast<std::uint16_t>(end);
-            std::memcpy(p, &e16, 2);
-        } else {
-            std::memcpy(p, &end, 4);
-        }
-        p += layout_.endBytes_;
-    }
-    if (!text_.empty())
-        std::memcpy(p, text_.data(), text_.size());
 
     Row row;
     row.block_ = block;
@@ -526,10 +521,9 @@ Row RowBuilder::finish()
 void RowBuilder::reset()
 {
     next_ = 0;
-    ends_.clear();
-    text_.clear();
-    std::fill(bitmap_.begin(), bitmap_.end(), std::byte{0});
-    std::fill(fixed_.begin(), fixed_.end(), std::byte{0});
+    // The text ends are all written again before the next finish() succeeds.
+    block_.resize(layout_.textBegin_);
+    std::memset(block_.data() + headerBytes, 0, std::size_t{layout_.bitmapBytes_} + layout_.fixedBytes_);
 }
 
 }  // namespace data

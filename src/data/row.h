@@ -36,7 +36,7 @@ public:
     explicit RowLayout(FieldDefs fields);  ///< calculated fields are dropped
 
     const FieldDefs& fields() const { return fields_; }
-    std::size_t size() const { return fields_.size(); }
+    std::size_t size() const { return slots_.size(); }  ///< one slot per field
     const FieldDef& field(std::size_t i) const { return fields_[i]; }
     /// Index of the field of that name (case-insensitive), or -1.
     int indexOf(std::string_view name) const;
@@ -46,9 +46,12 @@ public:
 private:
     friend class Row;
     friend class RowBuilder;
+    /// What building and reading a cell needs of its field, packed away from the field's names.
     struct Slot {
         std::uint32_t offset;  ///< fixed fields: byte offset in the fixed area; text: index of its end offset
         std::uint8_t width;    ///< 0 for text, else 4 (date) or 8
+        FieldType type;
+        int size;              ///< the field's size
     };
     FieldDefs fields_;
     std::vector<Slot> slots_;
@@ -56,6 +59,7 @@ private:
     std::uint32_t textCount_ = 0;
     std::uint32_t bitmapBytes_ = 0;
     std::uint32_t endBytes_ = 4;  ///< width of one text end offset: 2 when the text cannot pass 64 KiB
+    std::uint32_t textBegin_ = 0; ///< offset of the first text byte in a row's block
 };
 
 using LayoutPtr = std::shared_ptr<const RowLayout>;
@@ -127,12 +131,13 @@ public:
 private:
     const RowLayout& layout_;
     std::size_t next_ = 0;
-    std::vector<std::byte> bitmap_;
-    std::vector<std::byte> fixed_;
-    std::vector<std::uint32_t> ends_;
-    std::string text_;
+    /// The block being built, laid out as finish() stores it; text cells are appended.
+    std::string block_;
     std::size_t beginCell();
     void setNotNull(std::size_t field);
+    void endText(const RowLayout::Slot& slot);
+    template <typename T>
+    void storeFixed(std::size_t field, T value);
     void reset();
 };
 

@@ -37,7 +37,7 @@ void fail(const std::string& what)
     throw CodecError("Dados inválidos: " + what + ".");
 }
 
-bool validUtf8(std::string_view text)
+bool validUtf8Full(std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();

@@ -5,6 +5,8 @@
 #include "data/data_packet.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,7 +41,24 @@ std::string_view opName(data::ChangeOp op);
 
 /// Throws CodecError("Dados inválidos: <what>.").
 [[noreturn]] void fail(const std::string& what);
+/// The full check behind validUtf8, which hands it the text from its first byte past ASCII on.
+bool validUtf8Full(std::string_view text);
+
 /// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
-bool validUtf8(std::string_view text);
+/// Plain ASCII, the usual content of codes and names, is settled here eight bytes at a time.
+inline bool validUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; text.size() - i >= 8; i += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, text.data() + i, 8);
+        if (block & 0x8080808080808080ull)
+            return validUtf8Full(text.substr(i));
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return validUtf8Full(text.substr(i));
+    return true;
+}
 
 }  // namespace rpc::wire

@@ -61,6 +61,21 @@ TEST(RowTest, CutsToCharactersAndPadsFixedFields)
         EXPECT_EQ(row.text(layout, 1), c.padded);
         EXPECT_EQ(row.text(layout, 2), c.in);
     }
+    // Longer fields, where the scan runs over whole blocks of plain text before a wide character.
+    const RowLayout wide({textField("NMCURTO", 12), fixedField("CDFIXO", 12)});
+    const Case wideCases[] = {
+        {"Doce de leite Crú", "Doce de leit", "Doce de leit"},
+        {"0001", "0001", "0001        "},
+        {"abcdefghiç123", "abcdefghiç12", "abcdefghiç12"},
+        {"abcdefghiç", "abcdefghiç", "abcdefghiç  "},
+    };
+    for (const auto& c : wideCases) {
+        SCOPED_TRACE(c.in);
+        const std::vector<Value> values{Value(c.in), Value(c.in)};
+        const Row row = Row::fromValues(wide, values);
+        EXPECT_EQ(row.text(wide, 0), c.cut);
+        EXPECT_EQ(row.text(wide, 1), c.padded);
+    }
 }
 
 TEST(RowTest, ConvertsValuesToTheFieldType)
