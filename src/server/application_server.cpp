@@ -1,8 +1,8 @@
 #include "server/application_server.h"
+#include "server/clock.h"
 
 #include "server/suite_methods.h"
 
-#include <QDateTime>
 
 #include <cstdio>
 
@@ -11,7 +11,7 @@ namespace {
 
 void logToStandardError(rpc::LogLevel level, const std::string& text) {
     const char* tag = level == rpc::LogLevel::Error ? "ERRO" : level == rpc::LogLevel::Warning ? "AVISO" : "INFO";
-    const std::string now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    const std::string now = localNowText();
     std::fprintf(stderr, "%s %s %s\n", now.c_str(), tag, text.c_str());
 }
 

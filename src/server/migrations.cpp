@@ -2,8 +2,8 @@
 // The table SCHEMAVERSAO records each applied number; a migration and its record commit together.
 
 #include "server/store.h"
+#include "server/clock.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -62,10 +62,9 @@ void Store::migrate() {
                                     {{"NRVERSAO", data::Value(migration.number)}});
         if (applied && applied->toInteger() > 0) continue;  // the guard rolls back nothing of ours
         execScript(migration.script);
-        const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
         execCount("INSERT INTO SCHEMAVERSAO (NRVERSAO, NMMIGRACAO, DTHRAPLICACAO) VALUES (:N, :NOME, :QUANDO)",
                   {{"N", data::Value(migration.number)}, {"NOME", data::Value(migration.name)},
-                   {"QUANDO", data::Value(now.toStdString())}});
+                   {"QUANDO", data::Value(localNowText())}});
         transaction.commit();
     }
 }

@@ -1,8 +1,8 @@
 #include "server/session.h"
+#include "server/clock.h"
 
 #include "rpc/errors.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <sodium.h>
@@ -34,8 +34,6 @@ std::string tokenDigest(const std::string& token) {
     crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(token.data()), token.size());
     return hex(digest, sizeof digest);
 }
-
-std::string nowText() { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString(); }
 
 }  // namespace
 
@@ -96,14 +94,11 @@ SessionManager::LoginResult SessionManager::login(std::string_view operatorCode,
     LoginResult result;
     result.token = hex(bytes, sizeof bytes);
     result.session = {code, found.value(0, "NMOPERADOR").toString(), found.value(0, "CDFILIAL").toString()};
-    const std::string now = nowText();
+    const std::string now = localNowText();
     {
         Transaction transaction(store_);
         // Old sessions of every operator are swept here, the only moment sessions are written.
-        const std::string oldest = QDateTime::currentDateTime()
-                                       .addSecs(-static_cast<qint64>(idleLimit_.count()) * 60)
-                                       .toString("yyyy-MM-dd HH:mm:ss")
-                                       .toStdString();
+        const std::string oldest = localNowText(static_cast<std::int64_t>(idleLimit_.count()) * 60);
         store_.execCount("DELETE FROM SESSAOSERV WHERE DTHRULTACESSO < :LIMITE", {{"LIMITE", data::Value(oldest)}});
         store_.execCount(
             "INSERT INTO SESSAOSERV (CDTOKENHASH, CDOPERADOR, CDFILIAL, DTHRCRIACAO, DTHRULTACESSO)"
@@ -125,10 +120,7 @@ std::optional<Session> SessionManager::find(const std::string& token) {
         const auto cached = cache_.find(digest);
         if (cached != cache_.end() && now - cached->second.checked < std::chrono::minutes(1)) return cached->second.session;
     }
-    const std::string limit = QDateTime::currentDateTime()
-                                  .addSecs(-static_cast<qint64>(idleLimit_.count()) * 60)
-                                  .toString("yyyy-MM-dd HH:mm:ss")
-                                  .toStdString();
+    const std::string limit = localNowText(static_cast<std::int64_t>(idleLimit_.count()) * 60);
     const data::DataPacket found = store_.select(
         "SELECT S.CDOPERADOR, O.NMOPERADOR, O.CDFILIAL FROM SESSAOSERV S"
         " JOIN OPERADOR O ON O.CDOPERADOR = S.CDOPERADOR"
@@ -142,7 +134,7 @@ std::optional<Session> SessionManager::find(const std::string& token) {
     }
     // The last access is written at most once a minute per session (when the cache is renewed).
     store_.execCount("UPDATE SESSAOSERV SET DTHRULTACESSO = :AGORA WHERE CDTOKENHASH = :HASH",
-                     {{"AGORA", data::Value(nowText())}, {"HASH", data::Value(digest)}});
+                     {{"AGORA", data::Value(localNowText())}, {"HASH", data::Value(digest)}});
     Session session{found.value(0, "CDOPERADOR").toString(), found.value(0, "NMOPERADOR").toString(),
                     found.value(0, "CDFILIAL").toString()};
     std::lock_guard lock(cacheMutex_);

@@ -10,6 +10,7 @@
 // branch where the screen's message has a place for it.
 
 #include "rpc/arg_reader.h"
+#include "server/clock.h"
 #include "rpc/errors.h"
 #include "server/method_registry.h"
 #include "server/methods/order_common.h"
@@ -17,7 +18,6 @@
 #include "server/methods/order_numbering.h"
 #include "server/session.h"
 
-#include <QDateTime>
 
 #include <cmath>
 #include <algorithm>
@@ -42,14 +42,6 @@ double round2(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
-data::DateTime now()
-{
-    const QDateTime moment = QDateTime::currentDateTime();
-    const QDate day = moment.date();
-    const QTime time = moment.time();
-    return *data::DateTime::fromParts(*data::Date::fromYmd(day.year(), day.month(), day.day()), time.hour(),
-                                      time.minute(), time.second());
-}
 
 void requireSessionOperator(const Call& call, std::string_view operatorCode)
 {
@@ -206,7 +198,7 @@ private:
     {
         SqlParams params = request_.order.params();
         params.emplace_back("P_CDPRECOBASE", data::Value(request_.priceTable));
-        params.emplace_back("P_DTVALIDADE", data::Value(request_.priceDate.value_or(now().date())));
+        params.emplace_back("P_DTVALIDADE", data::Value(request_.priceDate.value_or(localNow().date())));
         return store_.select(
             "SELECT I.NRITEMORCEVE, I.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, D.CDDEPTPEDORC, D.CDFILIPEDORC,"
             " I.QTITEMORCEVE, I.VRITEMORCEVE, I.VRDESCITOREV, I.VRACREITOREV, I.IDAPRPROENTR, IT.VRITEPREBASE"
@@ -325,7 +317,7 @@ private:
              {"P_CDTPCTREC", data::Value(setUp.receivableType)},
              {"P_CDMODPGTO", data::Value(setUp.paymentModality)},
              {"P_IDLANCPED", data::Value(setUp.launchMode)},
-             {"P_DTHREMISPED", data::Value(now())},
+             {"P_DTHREMISPED", data::Value(localNow())},
              {"P_DTHRENTRPED", header.value(0, "DTHRENTROREV")},
              {"P_CDOPERADOR", data::Value(call_.operatorCode())},
              {"P_VRTOTALPED", data::Value(round2(total))}});

@@ -1,9 +1,9 @@
 #include "server/reports/report_models.h"
+#include "server/clock.h"
 
 #include "rpc/errors.h"
 #include "server/reports/shipped_models.h"
 
-#include <QDateTime>
 
 // The library's inlined standard-container code trips GCC's -Wnull-dereference analysis.
 #pragma GCC diagnostic push
@@ -18,14 +18,6 @@ namespace {
 
 constexpr std::size_t maxTemplateBytes = std::size_t{1} << 20;
 
-data::DateTime now()
-{
-    const QDateTime moment = QDateTime::currentDateTime();
-    const QDate day = moment.date();
-    const QTime time = moment.time();
-    return *data::DateTime::fromParts(*data::Date::fromYmd(day.year(), day.month(), day.day()),
-                                      time.hour(), time.minute(), time.second());
-}
 
 void checkTemplate(std::string_view templateText)
 {
@@ -99,7 +91,7 @@ int saveModel(Store& store, std::string_view code, std::string_view templateText
                      {"P_DSTITULO", current->title},
                      {"P_TXMODELO", std::string(templateText)},
                      {"P_CDOPERADOR", std::string(operatorCode)},
-                     {"P_DTHRGRAVACAO", now()}});
+                     {"P_DTHRGRAVACAO", localNow()}});
     transaction.commit();
     return version;
 }
