@@ -3,64 +3,18 @@
 // suite's table and the filter's seller list comes from it; an edited order takes its delivery
 // address from the server's branch and client addresses.
 
-#include "order_window/cli_ore00200.h"
-#include "order_window/encomenda_context.h"
-#include "order_window/encomenda_state.h"
+#include "demo_window_fixture.h"
+
 #include "order_window/header/delivery_address.h"
-#include "order_window/shell/module_entry.h"
 
-#include "ui_cli_ore00200.h"
-
-#include "host/error_path.h"
-#include "host/host_services.h"
-#include "host/net_connection.h"
-#include "server/embedded_server.h"
-
-#include <QApplication>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace ore00200;
-
-class DemoServer : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        folder = new QTemporaryDir;
-        server = new server::EmbeddedServer(folder->filePath(QStringLiteral("demo.sqlite")).toStdString());
-        server->start();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        delete folder;
-    }
-    void SetUp() override {
-        host::DialogHook::arm();
-        services.setServer(QString::fromStdString(server->host()), server->port());
-        services.applyLogin(services.suite().callChecked(
-            QStringLiteral("Login"), {rpc::Variant("000000000001"), rpc::Variant("ENCOMENDA")}));
-        window = CriaLancOrcaFesta(services, state);
-        window->ui().medCdFilial->setValueText(QStringLiteral("0001"));
-        window->sbtVerificarClick();
-    }
-    void TearDown() override {
-        delete window;
-        host::DialogHook::disarm();
-    }
-    static QTemporaryDir* folder;
-    static server::EmbeddedServer* server;
-    host::HostServices services;
-    ModuleState state;
-    TfrmEncomenda* window = nullptr;
-};
-
-QTemporaryDir* DemoServer::folder = nullptr;
-server::EmbeddedServer* DemoServer::server = nullptr;
+using DemoServer = testing_support::DemoWindow;
 
 TEST_F(DemoServer, TheBranchsPendingOrdersLoadIntoTheForm) {
     EncomendaContext& ctx = window->context();
