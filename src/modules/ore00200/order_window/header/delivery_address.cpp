@@ -128,6 +128,14 @@ void DeliveryAddress::EnderecodeEntrega() {
     }
 }
 
+void DeliveryAddress::LimpaEnderecoEntrega() {
+    if (!ctx_.cdsOrcaEvento.editing() || ctx_.ui.cbbTpEntrega->currentIndex() != 1) return;
+    auto& ui = ctx_.ui;
+    for (host::BoundLineEdit* edit : {ui.dbeEndereco, ui.dbeContCli, ui.dbeCompEndEnt, ui.dbePais, ui.dbeNmPais, ui.dbeEstado,
+                                      ui.dbeCdMuni, ui.dbeNmMuni, ui.dbeCdBairro, ui.dbeBairClie, ui.dbeReferencia})
+        if (data::Field* field = edit->field()) field->clear();
+}
+
 void DeliveryAddress::Vd_EnderecoEntrega() {
     const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
     if (!parameters.active() || parameters.isEmpty()) return;

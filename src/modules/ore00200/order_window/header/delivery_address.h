@@ -21,6 +21,10 @@ public:
     /// being edited, with no child order being started, is filled.
     void EnderecodeEntrega();
 
+    /// Clears the client's delivery address while the header is being edited with delivery at the
+    /// client: the address depends on the client, which has just changed.
+    void LimpaEnderecoEntrega();
+
     /// With the branch's stage "L": marks the street address and its codes as required and, while
     /// the header is being edited, demands the street address (ENDENT_N_INF).
     void Vd_EnderecoEntrega();
