@@ -216,7 +216,10 @@ TEST_P(DeliveryAddressSource, FillsAMainOrderBeingEdited) {
     loadBranch();
     ctx().cdsOrcaEvento.next();
     ctx().cdsOrcaEvento.edit();
-    ui().cbbTpEntrega->setCurrentIndex(c.deliveryType);
+    {
+        DetachedReactions byHand{&ctx().depEntregaChange};  // the fill below is the one counted
+        ui().cbbTpEntrega->setCurrentIndex(c.deliveryType);
+    }
     int codeReactions = 0;
     ctx().dbePaisChange.handler = [&codeReactions] { ++codeReactions; };
     window->deliveryAddress().EnderecodeEntrega();

@@ -5,6 +5,8 @@
 #include "order_window/encomenda_catalogues.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/header/delivery_address.h"
+#include "order_window/header/order_header.h"
+#include "order_window/operations/order_editing.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/shell/branch_panel.h"
 #include "order_window/shell/form_bindings.h"
@@ -49,8 +51,12 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     screenState_ = std::make_unique<ScreenState>(*context_, *frame_);
     deliveryAddress_ = std::make_unique<DeliveryAddress>(*context_, *screenState_);
     orderLoading_ = std::make_unique<OrderLoading>(*context_, *screenState_, *deliveryAddress_);
-    branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_);
+    orderEditing_ = std::make_unique<OrderEditing>(
+        *context_, *screenState_, *orderLoading_, *deliveryAddress_, [this] { host::TfrmPadrao::sbtIncluirClick(); },
+        [this] { host::TfrmPadrao::sbtAlterarClick(); });
+    branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_, *orderEditing_);
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
+    orderHeader_ = std::make_unique<OrderHeader>(*context_, *deliveryAddress_, *paymentChecks_);
 
     const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
     connect(frame_->sbtFiltro, &QToolButton::clicked, this, command(&TfrmEncomenda::sbtFiltroClick));
@@ -92,8 +98,10 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
 
 TfrmEncomenda::~TfrmEncomenda() {
     // The parts go before the context, whose unhooking still notifies the base screen's hooks.
+    orderHeader_.reset();
     paymentChecks_.reset();
     branchPanel_.reset();
+    orderEditing_.reset();
     orderLoading_.reset();
     deliveryAddress_.reset();
     screenState_.reset();
@@ -113,9 +121,21 @@ void TfrmEncomenda::focusControl(QWidget* control) {
     control->setFocus();
 }
 
-void TfrmEncomenda::sbtVerificarClick() { orderLoading_->sbtVerificarClick(); }
+void TfrmEncomenda::sbtIncluirClick() { orderEditing_->sbtIncluirClick(); }
 
-void TfrmEncomenda::sbtFiltroClick() { CriaFiltroEnco(*this); }
+void TfrmEncomenda::sbtAlterarClick() { orderEditing_->sbtAlterarClick(); }
+
+void TfrmEncomenda::sbtConfirmarClick() { orderEditing_->sbtConfirmarClick(); }
+
+void TfrmEncomenda::sbtCancelarClick() { orderEditing_->sbtCancelarClick(); }
+
+void TfrmEncomenda::sbtVerificarClick() {
+    if (orderEditing_->mayDiscardChanges()) orderLoading_->sbtVerificarClick();
+}
+
+void TfrmEncomenda::sbtFiltroClick() {
+    if (orderEditing_->mayDiscardChanges()) CriaFiltroEnco(*this);
+}
 
 // The base screen's hooks may run while the window is still being built: the parts answer them
 // once they exist.

@@ -21,6 +21,8 @@ struct ModuleState;
 struct EncomendaFrame;
 class BranchPanel;
 class DeliveryAddress;
+class OrderEditing;
+class OrderHeader;
 class OrderLoading;
 class PaymentChecks;
 class ScreenState;
@@ -49,7 +51,12 @@ public:
     QString cdFilial() const override;
     QWidget* dialogParent() override { return this; }
 
-    // ---- base commands handled here
+    // ---- base commands, routed to the parts
+    void sbtIncluirClick() override;
+    void sbtAlterarClick() override;
+    void sbtConfirmarClick() override;
+    void sbtCancelarClick() override;
+    /// Refresh: asks before unsent changes would be dropped, then reloads.
     void sbtVerificarClick() override;
     /// The filter command (sbtFiltro, mnuFiltro, leaving the branch panel).
     void sbtFiltroClick();
@@ -73,6 +80,8 @@ private:
     std::unique_ptr<OrderLoading> orderLoading_;
     std::unique_ptr<BranchPanel> branchPanel_;
     std::unique_ptr<PaymentChecks> paymentChecks_;
+    std::unique_ptr<OrderHeader> orderHeader_;
+    std::unique_ptr<OrderEditing> orderEditing_;
 };
 
 }  // namespace ore00200

@@ -100,6 +100,16 @@ EncomendaContext::~EncomendaContext() {
         source->setDataSet(nullptr);
 }
 
+std::array<data::RecordSet*, 7> EncomendaContext::orderRecordSets() {
+    return {&cdsOrcaEvento, &cdsEndeNovoClie, &cdsInteclieOrev, &cdsItemOrcaEven, &cdsObsInt, &cdsObsExtOrcaEv, &cdsPrazoPgto};
+}
+
+bool EncomendaContext::hasUnsentChanges() {
+    for (const data::RecordSet* rows : orderRecordSets())
+        if (rows->active() && (rows->editing() || rows->changeCount() > 0)) return true;
+    return false;
+}
+
 host::TMessages& EncomendaContext::msgPadrao() const { return window.msgPadrao(); }
 
 QString EncomendaContext::Msg(const char* key) const { return msgPadrao().Msg(QString::fromLatin1(key)); }

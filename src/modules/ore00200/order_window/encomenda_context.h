@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -112,6 +113,11 @@ struct EncomendaContext {
     /// The reactions to a change of the delivery address's codes, which clear the names and
     /// codes that depend on them.
     ChangeReaction dbePaisChange, dbeEstadoChange, dbeCdMuniChange, dbeCdBairroChange;
+
+    /// The seven record sets an order is saved from, in the order their changes are merged.
+    std::array<data::RecordSet*, 7> orderRecordSets();
+    /// Whether any of them is being edited or holds changes not sent to the server yet.
+    bool hasUnsentChanges();
 
     /// The window's catalogue (msgPadrao).
     host::TMessages& msgPadrao() const;

@@ -2,6 +2,7 @@
 
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/operations/order_editing.h"
 #include "order_window/shell/screen_state.h"
 
 #include "ui_cli_ore00200.h"
@@ -21,8 +22,8 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-BranchPanel::BranchPanel(EncomendaContext& context, ScreenState& screenState)
-    : QObject(&context.window), ctx_(context), screenState_(screenState) {
+BranchPanel::BranchPanel(EncomendaContext& context, ScreenState& screenState, OrderEditing& editing)
+    : QObject(&context.window), ctx_(context), screenState_(screenState), editing_(editing) {
     auto& ui = ctx_.ui;
     ui.medCdFilial->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,4}")), ui.medCdFilial));
@@ -49,7 +50,7 @@ void BranchPanel::onFocusChanged(QWidget* old, QWidget* now) {
     const bool wasIn = inPanel(old);
     const bool isIn = inPanel(now);
     if (!wasIn && isIn) {
-        host::runGuarded([this] { panFilialEnter(); });
+        host::runGuarded([this, old, now] { panFilialEnter(old, now); });
     } else if (wasIn && !isIn) {
         // Decided once the focus has settled: the code's exit validator may bring it back, and
         // Tab passes it through the MDI frame on its way to the next control of the window.
@@ -63,10 +64,17 @@ void BranchPanel::onFocusChanged(QWidget* old, QWidget* now) {
     }
 }
 
-void BranchPanel::panFilialEnter() {
+void BranchPanel::panFilialEnter(QWidget* from, QWidget* entered) {
+    // Another branch's orders would replace the order's unsent changes: the clerk decides.
+    if (!editing_.mayDiscardChanges()) {
+        if (from) from->setFocus();
+        return;
+    }
     for (data::RecordSet* rows : {&ctx_.cdsOrcaEvento, &ctx_.cdsItemOrcaEven, &ctx_.cdsObsExtOrcaEv, &ctx_.cdsObsInt})
         rows->close();
     ctx_.window.mnuFolhaDadosClick();
+    // Bringing the list to the front focused its grid; the clerk is still typing a branch.
+    if (entered && QApplication::focusWidget() != entered) entered->setFocus();
     screenState_.Habilita();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The branch panel across the top of the window: the working branch's code, its search and its
-// name. Entering the panel closes the order list; leaving it opens the filter dialog, whose
+// name. Entering the panel closes the order list (after asking, when the
+// order holds unsent changes); leaving it opens the filter dialog, whose
 // confirmation loads the orders of the branch now in medCdFilial.
 
 #include <QObject>
@@ -10,12 +11,13 @@ class QWidget;
 namespace ore00200 {
 
 struct EncomendaContext;
+class OrderEditing;
 class ScreenState;
 
 class BranchPanel : public QObject {
     Q_OBJECT
 public:
-    BranchPanel(EncomendaContext& context, ScreenState& screenState);
+    BranchPanel(EncomendaContext& context, ScreenState& screenState, OrderEditing& editing);
 
     /// Validates the branch code: padded to 4, looked up, its name shown. An empty code is an
     /// error only when `required`.
@@ -25,12 +27,14 @@ public:
     void firstActivation();
 
 private:
-    void panFilialEnter();
+    /// The focus came into the panel from `from` to `entered`.
+    void panFilialEnter(QWidget* from, QWidget* entered);
     void panFilialExit();
     void onFocusChanged(QWidget* old, QWidget* now);
     bool inPanel(const QWidget* widget) const;
     EncomendaContext& ctx_;
     ScreenState& screenState_;
+    OrderEditing& editing_;
 };
 
 }  // namespace ore00200

@@ -127,6 +127,15 @@ void OrderLoading::cdsOrcaEventoCalcFields() {
 }
 
 void OrderLoading::sbtVerificarClick() {
+    const data::RecordSet& header = ctx_.cdsOrcaEvento;
+    if (header.active() && !header.isEmpty())
+        reload(qtext(header.field("CDFILIAL").asString()), qtext(header.field("NRORCAEVENTO").asString()),
+               qtext(header.field("NRSEQORCAEVE").asString()));
+    else
+        reload({}, {}, {});
+}
+
+void OrderLoading::reload(const QString& branch, const QString& number, const QString& sequence) {
     TFiltro& filtro = ctx_.Filtro;
     ModuleState& state = ctx_.state;
     state.stCdVend = listaEnviada(filtro.Vendedor);
@@ -134,12 +143,6 @@ void OrderLoading::sbtVerificarClick() {
     state.stCdProd = listaEnviada(filtro.Produto);
 
     data::RecordSet& header = ctx_.cdsOrcaEvento;
-    QString number, branch, sequence;
-    if (header.active() && !header.isEmpty()) {
-        number = qtext(header.field("NRORCAEVENTO").asString());
-        branch = qtext(header.field("CDFILIAL").asString());
-        sequence = qtext(header.field("NRSEQORCAEVE").asString());
-    }
 
     {
         host::BusyGuard busy(ctx_.services.mainWindow(), 6);

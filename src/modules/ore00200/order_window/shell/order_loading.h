@@ -5,6 +5,8 @@
 // handling fills the form's unbound controls and narrows the detail rows of the page in front;
 // the header's calculated fields and display texts are set here too.
 
+#include <QString>
+
 namespace ore00200 {
 
 struct EncomendaContext;
@@ -24,6 +26,9 @@ public:
     /// order is shown once every packet is in place, so the page in front narrows and totals the
     /// new details, not the previous load's.
     void sbtVerificarClick();
+    /// The same load, then the order of that key current when it is listed (compared without
+    /// regard to case), else the first.
+    void reload(const QString& branch, const QString& number, const QString& sequence);
     /// The header's after-scroll handling; the page change runs it too.
     void cdsOrcaEventoAfterScroll();
 

@@ -13,6 +13,7 @@
 
 #include "data/text_util.h"
 #include "host/controls/dbgrid.h"
+#include "host/forms/dbnavigator.h"
 #include "host/forms/pagecontrol.h"
 #include "host/host_services.h"
 
@@ -62,10 +63,15 @@ void ScreenState::Habilita() {
     const bool Z = sequence == codes::SeqPrincipal;
     const bool H = hasRows(header);
     const bool K = QApplication::focusWidget() == ui.medCdFilial;
+    // Changes not sent yet (a save the server refused) keep the order current until they are
+    // confirmed or cancelled: the list and the navigator would leave it.
+    const bool U = ctx_.hasUnsentChanges();
     QWidget* page = w.pgcPadrao()->activePage();
 
     // 1-2. pages
-    w.pgcPadrao()->setPageEnabled(w.tshFolhaDados(), !E);
+    w.pgcPadrao()->setPageEnabled(w.tshFolhaDados(), !E && !U);
+    w.mnuFolhaDados()->setEnabled(!E && !U);
+    w.dbnPadrao()->setEnabled(!U);
     const bool formulario = E || H;
     for (QWidget* formPage : {w.tshFormulario(), static_cast<QWidget*>(ui.tshItens),
                               static_cast<QWidget*>(ui.tshObservacao), static_cast<QWidget*>(ui.tshFormPag)})
@@ -81,8 +87,8 @@ void ScreenState::Habilita() {
         N = hasRows(ctx_.cdsPrazoPgto) && !E && Z;
 
     // 4-6. editing commands
-    setCommandEnabled(w.sbtConfirmar(), w.mnuConfirmar(), (E && P) || O || I);
-    setCommandEnabled(w.sbtCancelar(), w.mnuCancelar(), (E && P) || I);
+    setCommandEnabled(w.sbtConfirmar(), w.mnuConfirmar(), (E && P) || O || I || (U && P));
+    setCommandEnabled(w.sbtCancelar(), w.mnuCancelar(), (E && P) || I || U);
     setCommandEnabled(w.sbtIncluir(), w.mnuIncluir(), B && N && !I);
     bool alterar = false;
     if (page == w.tshFolhaDados())
@@ -117,9 +123,6 @@ void ScreenState::Habilita() {
     setCommandEnabled(frame_.sbtEncoFilha, frame_.mnuEncoFilha, filha);
     setCommandEnabled(frame_.sbtCadEntregaCru, frame_.mnuCadEntregaCru, !E && H && page == ui.tshItens && P && !I);
 
-    // 12. client-address search
-    ui.sbtEndeClie->setEnabled(ui.rbtJaCad->isChecked() && ui.cbbTpEntrega->currentIndex() == 1 && P && Z);
-
     // 13-15. header fields
     const bool W = (P && Z) || (state == data::DataSetState::Insert && sequence != codes::SeqFilhaNova);
     for (QWidget* container : {static_cast<QWidget*>(ui.grbEncomenda), static_cast<QWidget*>(ui.grbCliente),
@@ -127,7 +130,7 @@ void ScreenState::Habilita() {
                                static_cast<QWidget*>(ui.grbEndereco), static_cast<QWidget*>(ui.panItemPreco)})
         HabilitaCampo(container, W);
     const bool outraFilial = ui.cbbTpEntrega->currentIndex() == 2;
-    HabilitaCampo(ui.grbFilial, outraFilial);
+    HabilitaCampo(ui.grbFilial, outraFilial && E);
     if (!outraFilial) {
         if (hasRows(ctx_.cdsEnderecoFilial)) ctx_.cdsEnderecoFilial.emptyDataSet();
         if (E) {
@@ -153,6 +156,9 @@ void ScreenState::Habilita() {
     for (QWidget* fixo : {static_cast<QWidget*>(ui.lblCom), static_cast<QWidget*>(ui.lblParcelas),
                           static_cast<QWidget*>(ui.speDiaFixo), static_cast<QWidget*>(ui.speParcela)})
         fixo->setEnabled(formaPgto && kind == 1);
+
+    // 12. the client-address search, last: the groups above hold it
+    ui.sbtEndeClie->setEnabled(ui.cbbTpEntrega->currentIndex() == 1 && P && Z);
 }
 
 void ScreenState::headerStateChanged() {
@@ -179,12 +185,6 @@ void ScreenState::pageChanged(OrderLoading& loading) {
         AjustaFormPgto(ctx_);
     }
     Habilita();
-    if (page == ctx_.window.tshFormulario()) {
-        const data::RecordSet& header = ctx_.cdsOrcaEvento;
-        ui.sbtEndeClie->setEnabled(ui.cbbTpEntrega->currentIndex() == 1 &&
-                                   headerText(header, "IDSITUORCEVE") == codes::Pendente &&
-                                   headerText(header, "NRSEQORCAEVE") == codes::SeqPrincipal);
-    }
 }
 
 }  // namespace ore00200
