@@ -599,7 +599,8 @@ void DBGrid::checkFocusLeft()
     if (!focus || focus == this || isAncestorOf(focus))
         return;
     data::RecordSet* rs = model_->recordSet();
-    if (cancelOnExit && rs && rs->state() == data::DataSetState::Insert && !userModified_)
+    // A read-only grid only lists the rows: the row being inserted is typed elsewhere (a form).
+    if (cancelOnExit && !readOnly() && rs && rs->state() == data::DataSetState::Insert && !userModified_)
         runGuarded([rs] { rs->cancel(); });
 }
 

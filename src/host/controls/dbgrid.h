@@ -59,7 +59,7 @@ public:
     bool readOnly() const;
     void setReadOnly(bool on);
     bool confirmDelete = true;
-    /// Cancel an inserted row nobody typed in when the focus leaves the grid.
+    /// Cancel an inserted row nobody typed in when the focus leaves an editable grid.
     bool cancelOnExit = true;
 
     /// The open cell editor, or nullptr.

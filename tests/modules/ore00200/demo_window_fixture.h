@@ -11,6 +11,7 @@
 
 #include "ui_cli_ore00200.h"
 
+#include "host/controls/dbgrid.h"
 #include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/net_connection.h"
@@ -45,8 +46,16 @@ protected:
         window = CriaLancOrcaFesta(services, state);
         window->show();
         QApplication::setActiveWindow(window);
+        // The clerk confirms the branch by leaving its code, and the filter as it opens.
         ui().medCdFilial->setValueText(QStringLiteral("0001"));
-        window->sbtVerificarClick();
+        host::DialogHook::answer([](QDialog& filter) {
+            filter.findChild<QAbstractButton*>(QStringLiteral("sbtConfirma"))->click();
+        });
+        window->dbgPadrao()->setFocus();
+        for (int round = 0; round < 100 && host::DialogHook::pending() > 0; ++round) QApplication::processEvents();
+        ASSERT_EQ(host::DialogHook::pending(), 0u) << "the filter opened on leaving the branch";
+        QApplication::setActiveWindow(window);
+        host::DialogHook::clearShown();
     }
     void TearDown() override {
         delete window;
@@ -78,7 +87,13 @@ protected:
         window->focusControl(edit);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        for (const QChar c : text) {
+            // QTest has no key for a character outside ASCII: it goes as the text of a key.
+            if (c.unicode() < 128)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), {});
+        }
     }
     /// Moves the focus to `next`: the edit that had it runs its exit handler, as with Tab or a
     /// click elsewhere.

@@ -1,0 +1,265 @@
+// Entering and saving orders through the window against the application server over the demo
+// data: New's defaults, the header's checks in their order (the first failing one speaks and
+// takes the focus), numbering only once every check passed, Confirm's save read back from the
+// server, Change and Cancel, and a second clerk's conflicting save.
+
+#include "demo_window_fixture.h"
+
+#include "order_window/shell/window_frame.h"
+
+#include "host/controls/dateedit.h"
+#include "host/controls/dbgrid.h"
+#include "host/forms/pagecontrol.h"
+
+#include <QDate>
+#include <QToolButton>
+
+namespace {
+
+using namespace ore00200;
+using testing_support::DemoWindow;
+
+class OrderEntry : public DemoWindow {
+protected:
+    /// New from the list page, as the toolbar button does it.
+    void startNewOrder() {
+        window->showPage(window->tshFolhaDados());
+        ASSERT_TRUE(window->sbtIncluir()->isEnabled());
+        window->sbtIncluir()->click();
+        ASSERT_EQ(header().state(), data::DataSetState::Insert);
+    }
+    /// A header that passes every check: delivery in three days at 14:30 at the buffet, seller,
+    /// type, company and a registered client typed as a clerk types them.
+    void fillHeader() {
+        ui().depEntrega->setDate(QDate::currentDate().addDays(3));
+        type(ui().medHrEntrega, QStringLiteral("1430"));
+        type(ui().dbeVendedor, QStringLiteral("1"));
+        type(ui().dbeCdTipoRece, QStringLiteral("1"));
+        type(ui().dbeCliente, QStringLiteral("11222333000181"));
+        host::DialogHook::answer([](QDialog& dialog) { dialog.accept(); });  // the client's remarks
+        leaveTo(ui().dbeEndereco);
+    }
+    void confirm() {
+        ASSERT_TRUE(window->sbtConfirmar()->isEnabled());
+        window->sbtConfirmar()->click();
+    }
+    /// The orders of branch 0001 as the server has them now, headers only.
+    data::DataPacket storedHeaders() {
+        const rpc::Variant answer = ctx().rdmEncomenda.GetEncomenda(QStringLiteral("0001"), {}, {}, std::nullopt, std::nullopt,
+                                                                    {}, {}, {}, QStringLiteral("1"), {});
+        return answer.asArray().at(0).asPacket();
+    }
+    static std::optional<std::size_t> rowOf(const data::DataPacket& packet, const std::string& number) {
+        for (std::size_t row = 0; row < packet.rowCount(); ++row)
+            if (packet.value(row, "NRORCAEVENTO").toString() == number) return row;
+        return std::nullopt;
+    }
+    std::string storedText(const data::DataPacket& packet, std::size_t row, const char* field) {
+        std::string text = packet.value(row, field).toString();
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
+    /// The next number the server would hand out now (taking it).
+    long long takeNextNumber() {
+        return std::stoll(ctx().rdmEncomenda.GetPrxEncomenda(QStringLiteral("0001"), {}).toValue().toString());
+    }
+};
+
+TEST_F(OrderEntry, NewStartsAPendingOrderOfTheOperatorUnderTheBranchsCompany) {
+    startNewOrder();
+    EXPECT_EQ(window->pgcPadrao()->activePage(), window->tshFormulario());
+    EXPECT_EQ(headerText("NRSEQORCAEVE"), "00");
+    EXPECT_EQ(headerText("IDSITUORCEVE"), "1");
+    EXPECT_EQ(headerText("IDTPORCAEVEN"), "E");
+    EXPECT_EQ(headerText("CDOPEINCOREV"), "000000000001");
+    EXPECT_EQ(headerText("NMOPERADOR"), "Administrador");
+    EXPECT_EQ(headerText("CDEMPRESAORCA"), "01");
+    EXPECT_EQ(headerText("NMEMPRESA"), "Doces & Eventos");
+    EXPECT_EQ(ui().cbbTpEntrega->currentIndex(), 0);
+    EXPECT_TRUE(ui().rbtJaCad->isChecked());
+    EXPECT_TRUE(ui().medNrOrcamento->Text().isEmpty());
+    EXPECT_TRUE(ui().depEntrega->isEmpty());
+    EXPECT_TRUE(ui().medHrEntrega->Text().isEmpty());
+    EXPECT_EQ(ui().edtNrSeq->text(), QStringLiteral("00"));
+    EXPECT_EQ(QApplication::focusWidget(), ui().depEntrega);
+    // Only Confirm and Cancel lead out of a new order.
+    EXPECT_FALSE(window->pgcPadrao()->isPageEnabled(window->tshFolhaDados()));
+    EXPECT_TRUE(window->sbtCancelar()->isEnabled());
+    EXPECT_FALSE(window->sbtVerificar()->isEnabled());
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+}
+
+TEST_F(OrderEntry, NewThenCancelReturnsToTheListAsItWasWithoutTakingANumber) {
+    ASSERT_TRUE(select("0000000002"));
+    const int orders = header().recordCount();
+    const long long before = takeNextNumber();
+    startNewOrder();
+    host::DialogHook::answer(host::mrYes);
+    window->sbtCancelar()->click();
+    EXPECT_EQ(header().state(), data::DataSetState::Browse);
+    EXPECT_EQ(window->pgcPadrao()->activePage(), window->tshFolhaDados());
+    EXPECT_EQ(header().recordCount(), orders);
+    EXPECT_EQ(headerText("NRORCAEVENTO"), "0000000002");
+    EXPECT_TRUE(window->pgcPadrao()->isPageEnabled(window->tshFolhaDados()));
+    EXPECT_TRUE(window->sbtIncluir()->isEnabled());
+    EXPECT_EQ(takeNextNumber(), before + 1) << "starting and cancelling an order uses no number";
+}
+
+struct CheckCase {
+    const char* name;
+    int dayFromToday;     ///< delivery date; 99: none
+    const char* hour;
+    const char* message;
+    const char* focused;  ///< object name of the control with the focus
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderChecks : public OrderEntry, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(HeaderChecks, TheFirstFailingCheckSpeaksAndTakesTheFocus) {
+    const CheckCase& c = GetParam();
+    const long long before = takeNextNumber();
+    startNewOrder();
+    fillHeader();
+    if (c.dayFromToday == 99)
+        ui().depEntrega->SetDate(std::nullopt);
+    else
+        ui().depEntrega->setDate(QDate::currentDate().addDays(c.dayFromToday));
+    type(ui().medHrEntrega, QString::fromLatin1(c.hour));
+    host::DialogHook::clearShown();
+    window->sbtConfirmar()->click();  // from the toolbar: the hour's edit is never left
+    ASSERT_EQ(host::DialogHook::messages().size(), 1) << shownMessages();
+    EXPECT_EQ(host::DialogHook::messages().front(), QString::fromUtf8(c.message));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focused));
+    EXPECT_EQ(window->pgcPadrao()->activePage(), window->tshFormulario());
+    EXPECT_EQ(header().state(), data::DataSetState::Insert) << "nothing was saved";
+    EXPECT_TRUE(ui().medNrOrcamento->Text().isEmpty());
+    EXPECT_EQ(takeNextNumber(), before + 1) << "a refused order takes no number";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, HeaderChecks,
+    testing::Values(CheckCase{"NoDate", 99, "1430", "Data de entrega deve ser informada.", "depEntrega"},
+                    CheckCase{"PastDate", -1, "1430", "Data deve ser maior ou igual data de processamento.", "depEntrega"},
+                    CheckCase{"NoHour", 3, "", "Hora de entrega deve ser informada.", "medHrEntrega"},
+                    CheckCase{"MidnightIsNoHour", 3, "0000", "Hora de entrega deve ser informada.", "medHrEntrega"},
+                    CheckCase{"HourPast23", 3, "2560", "Não é uma hora válida.", "medHrEntrega"},
+                    CheckCase{"MinutesPast59", 3, "1260", "Não é uma hora válida.", "medHrEntrega"}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OrderEntry, ConfirmSavesTheNewOrderUnderTheNextNumberAndShowsIt) {
+    const long long expected = takeNextNumber() + 1;
+    startNewOrder();
+    fillHeader();
+    type(ui().dbeReferencia, QStringLiteral("Portão azul"));  // still focused when Confirm is clicked
+    confirm();
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    const std::string number = QString::number(expected).rightJustified(10, QLatin1Char('0')).toStdString();
+    EXPECT_EQ(header().state(), data::DataSetState::Browse);
+    EXPECT_EQ(headerText("NRORCAEVENTO"), number) << "the saved order is current";
+    EXPECT_EQ(ui().medNrOrcamento->Text().toStdString(), number);
+    EXPECT_FALSE(ctx().hasUnsentChanges());
+
+    const data::DataPacket stored = storedHeaders();
+    const auto row = rowOf(stored, number);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(storedText(stored, *row, "NRSEQORCAEVE"), "00");
+    EXPECT_EQ(storedText(stored, *row, "IDSITUORCEVE"), "1");
+    EXPECT_EQ(storedText(stored, *row, "IDENDENTOREV"), "P");
+    EXPECT_EQ(storedText(stored, *row, "IDSITCLIOREV"), "C");
+    EXPECT_EQ(storedText(stored, *row, "CDVENDEDOR"), "0001");
+    EXPECT_EQ(storedText(stored, *row, "CDTPRECEOREV"), "01");
+    EXPECT_EQ(storedText(stored, *row, "CDCLIENTE"), "J11222333000181");
+    EXPECT_EQ(storedText(stored, *row, "CDEMPRESAORCA"), "01");
+    EXPECT_EQ(storedText(stored, *row, "DSENDENTOREV"), "Rua dos Pinheiros, 1200") << "the buffet's address";
+    EXPECT_EQ(storedText(stored, *row, "DSREFENDOREV"), "Portão azul");
+    EXPECT_EQ(storedText(stored, *row, "IDTPFORMPGTOREV"), "E");
+    const auto delivery = stored.value(*row, "DTHRENTROREV").toDateTime();
+    ASSERT_TRUE(delivery);
+    const QDate day = QDate::currentDate().addDays(3);
+    EXPECT_EQ(*delivery, *data::DateTime::fromParts(*data::Date::fromYmd(day.year(), day.month(), day.day()), 14, 30));
+}
+
+TEST_F(OrderEntry, ChangeThenCancelRestoresWhatWasSaved) {
+    ASSERT_TRUE(select("0000000002"));
+    const std::string street = headerText("DSENDENTOREV");
+    window->sbtAlterar()->click();
+    ASSERT_EQ(header().state(), data::DataSetState::Edit);
+    type(ui().dbeEndereco, QStringLiteral("Rua Nova, 1"));
+    leaveTo(ui().dbeReferencia);
+    EXPECT_EQ(headerText("DSENDENTOREV"), "Rua Nova, 1");
+    host::DialogHook::answer(host::mrYes);
+    window->sbtCancelar()->click();
+    EXPECT_EQ(header().state(), data::DataSetState::Browse);
+    EXPECT_EQ(headerText("NRORCAEVENTO"), "0000000002");
+    EXPECT_EQ(headerText("DSENDENTOREV"), street);
+    EXPECT_EQ(ui().dbeEndereco->text().toStdString(), street);
+    EXPECT_FALSE(ctx().hasUnsentChanges());
+}
+
+TEST_F(OrderEntry, AChangeConfirmedIsStoredAndTheOrderStaysCurrent) {
+    ASSERT_TRUE(select("0000000002"));
+    window->sbtAlterar()->click();
+    type(ui().dbeContCli, QStringLiteral("Dona Rosa"));
+    confirm();
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    EXPECT_EQ(headerText("NRORCAEVENTO"), "0000000002");
+    EXPECT_EQ(headerText("NMCONTCLIENC"), "Dona Rosa");
+    const data::DataPacket stored = storedHeaders();
+    EXPECT_EQ(storedText(stored, *rowOf(stored, "0000000002"), "NMCONTCLIENC"), "Dona Rosa");
+}
+
+TEST_F(OrderEntry, AConflictingSaveKeepsTheClerksChangesUntilConfirmedOrCancelled) {
+    ASSERT_TRUE(select("0000000002"));
+    window->sbtAlterar()->click();
+    type(ui().dbeContCli, QStringLiteral("Primeiro"));
+
+    // A second clerk, logged in at the same time, saves the same order first.
+    host::HostServices otherServices;
+    login(otherServices, "000000000002", "ENCOMENDA");
+    ModuleState otherState;
+    {
+        host::NetConnection net(otherServices, QStringLiteral("ORE00200.rdmEncomenda"));
+        services::RdmEncomenda other(net);
+        data::RecordSet rows("cdsOrcaEvento", ctx().cdsOrcaEvento.fieldDefs());
+        rows.setData(other.GetEncomenda(QStringLiteral("0001"), QStringLiteral("0000000002"), QStringLiteral("0000000002"),
+                                        std::nullopt, std::nullopt, {}, {}, {}, QStringLiteral("1"), {})
+                         .asArray()
+                         .at(0)
+                         .asPacket());
+        rows.edit();
+        rows.field("NMCONTCLIENC").setValue(data::Value("Segundo"));
+        rows.post();
+        other.SetEncomenda(rpc::Variant(rows.delta()), nullptr, nullptr, QStringLiteral("ALTERA"), nullptr, nullptr, nullptr,
+                           nullptr);
+    }
+
+    window->sbtConfirmar()->click();
+    ASSERT_EQ(host::DialogHook::messages().size(), 1) << shownMessages();
+    EXPECT_EQ(host::DialogHook::messages().front(), QStringLiteral("Registro alterado por outro usuário."));
+    EXPECT_EQ(headerText("NMCONTCLIENC"), "Primeiro") << "what the clerk typed is still there";
+    EXPECT_EQ(ui().dbeContCli->text(), QStringLiteral("Primeiro"));
+    EXPECT_TRUE(ctx().hasUnsentChanges());
+    // The order cannot be left while its changes are unsent; a reload asks first.
+    EXPECT_FALSE(window->pgcPadrao()->isPageEnabled(window->tshFolhaDados()));
+    EXPECT_TRUE(window->sbtConfirmar()->isEnabled());
+    host::DialogHook::answer(host::mrNo);
+    window->sbtVerificar()->click();
+    EXPECT_EQ(headerText("NMCONTCLIENC"), "Primeiro") << "answered No: nothing reloaded";
+
+    host::DialogHook::answer(host::mrYes);
+    window->sbtCancelar()->click();
+    EXPECT_FALSE(ctx().hasUnsentChanges());
+    EXPECT_EQ(headerText("NMCONTCLIENC"), "Segundo") << "the cancel shows what the server has now";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    host::Application app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
