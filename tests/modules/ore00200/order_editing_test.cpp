@@ -12,6 +12,8 @@
 #include "host/forms/pagecontrol.h"
 
 #include <QDate>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -253,6 +255,45 @@ TEST_F(OrderEntry, AConflictingSaveKeepsTheClerksChangesUntilConfirmedOrCancelle
     window->sbtCancelar()->click();
     EXPECT_FALSE(ctx().hasUnsentChanges());
     EXPECT_EQ(headerText("NMCONTCLIENC"), "Segundo") << "the cancel shows what the server has now";
+}
+
+TEST_F(OrderEntry, TheWindowFitsA1024By768ScreenAndItsFormScrollsVertically) {
+    // The screen's MDI frame and the shell take about 24 pixels of the width and 120 of the height.
+    EXPECT_LE(window->minimumSizeHint().width(), 1000);
+    window->resize(1000, 640);
+    window->showPage(window->tshFormulario());
+    QApplication::processEvents();
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("scbFormulario"));
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    for (QWidget* field : {static_cast<QWidget*>(ui().dbeNmEmpresa), static_cast<QWidget*>(ui().dbeEstado),
+                           static_cast<QWidget*>(ui().dbeNomeFiliDest)})
+        EXPECT_LE(field->mapTo(scroll->widget(), QPoint(field->width(), 0)).x(), scroll->viewport()->width())
+            << field->objectName().toStdString() << " is cut off";
+}
+
+TEST_F(OrderEntry, EnteringTheBranchPanelFromAnyPageLeavesTheFocusInTheBranchCode) {
+    for (QWidget* page : {window->tshFormulario(), static_cast<QWidget*>(ui().tshItens),
+                          static_cast<QWidget*>(ui().tshObservacao)}) {
+        window->showPage(page);
+        QApplication::processEvents();
+        QTest::mouseClick(ui().medCdFilial, Qt::LeftButton);
+        for (int round = 0; round < 5; ++round) QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), ui().medCdFilial) << page->objectName().toStdString();
+        EXPECT_EQ(window->pgcPadrao()->activePage(), window->tshFolhaDados());
+        EXPECT_TRUE(host::DialogHook::shown().empty()) << "no filter while the clerk is in the panel";
+        // Leaving the code opens the filter, whose confirmation loads the branch again.
+        host::DialogHook::answer([](QDialog& filter) {
+            filter.findChild<QAbstractButton*>(QStringLiteral("sbtConfirma"))->click();
+        });
+        window->dbgPadrao()->setFocus();
+        for (int round = 0; round < 100 && host::DialogHook::pending() > 0; ++round) QApplication::processEvents();
+        EXPECT_EQ(host::DialogHook::pending(), 0u);
+        EXPECT_GT(header().recordCount(), 0);
+        QApplication::setActiveWindow(window);
+        host::DialogHook::clearShown();
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "host/messages.h"
 
 #include <QAction>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,7 +40,14 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     addTopPanel(ui_->panFilial);
     auto* formLayout = qobject_cast<QVBoxLayout*>(tshFormulario()->layout());
     if (!formLayout) formLayout = new QVBoxLayout(tshFormulario());
-    formLayout->addWidget(ui_->panFormulario);
+    // On a small screen the form scrolls vertically; its width always fits.
+    auto* formScroll = new QScrollArea(tshFormulario());
+    formScroll->setObjectName(QStringLiteral("scbFormulario"));
+    formScroll->setWidgetResizable(true);
+    formScroll->setFrameShape(QFrame::NoFrame);
+    formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    formScroll->setWidget(ui_->panFormulario);
+    formLayout->addWidget(formScroll);
     for (QWidget* page : {ui_->tshItens, ui_->tshObservacao, ui_->tshFormPag}) pgcPadrao()->addTab(page, page->windowTitle());
 
     context_ = std::make_unique<EncomendaContext>(hostServices, state, *this, *ui_);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 
 namespace ore00200 {
@@ -27,11 +28,16 @@ QAction* menuItem(TfrmEncomenda& window, QMenu* menu, const char* name, const QS
 
 EncomendaFrame buildWindowFrame(TfrmEncomenda& window) {
     EncomendaFrame frame;
-    frame.sbtFiltro = window.addToolButton(QStringLiteral("sbtFiltro"), QStringLiteral("Filtrar"));
-    frame.sbtCadEntregaCru =
-        window.addToolButton(QStringLiteral("sbtCadEntregaCru"), QStringLiteral("Cadastramento Automático"));
-    frame.sbtEncoFilha = window.addToolButton(QStringLiteral("sbtEncoFilha"), QStringLiteral("Incluir Encomenda Filha"));
-    frame.sbtGeraPed = window.addToolButton(QStringLiteral("sbtGeraPed"), QStringLiteral("Gerar Pedidos"));
+    // Icons with their names as tool tips, as the base buttons: the bar fits a 1024-pixel screen.
+    const auto icon = [&window](QStyle::StandardPixmap pixmap) { return window.style()->standardIcon(pixmap); };
+    frame.sbtFiltro =
+        window.addToolButton(QStringLiteral("sbtFiltro"), QStringLiteral("Filtrar"), icon(QStyle::SP_FileDialogListView));
+    frame.sbtCadEntregaCru = window.addToolButton(QStringLiteral("sbtCadEntregaCru"),
+                                                  QStringLiteral("Cadastramento Automático"), icon(QStyle::SP_MediaPlay));
+    frame.sbtEncoFilha = window.addToolButton(QStringLiteral("sbtEncoFilha"), QStringLiteral("Incluir Encomenda Filha"),
+                                              icon(QStyle::SP_FileDialogNewFolder));
+    frame.sbtGeraPed =
+        window.addToolButton(QStringLiteral("sbtGeraPed"), QStringLiteral("Gerar Pedidos"), icon(QStyle::SP_ArrowForward));
     frame.sbtEncoFilha->setEnabled(false);
     frame.sbtGeraPed->setEnabled(false);
 
