@@ -121,7 +121,9 @@ void OrderEditing::sbtIncluirClick() {
 }
 
 void OrderEditing::startNewOrder() {
+    // The details on screen are the new order's: none of another order's rows may be edited.
     FiltraItens(ctx_);
+    if (ctx_.cdsPrazoPgto.active()) ctx_.cdsPrazoPgto.emptyDataSet();
     ctx_.cdsItemOrcaEven.insert();
     host::LookupQuery qryEmpRelac(ctx_.services.suite(), QStringLiteral("ORE00200.qryEmpRelac"), {QStringLiteral("P_CDFILIAL")});
     qryEmpRelac.ParamByName(QStringLiteral("P_CDFILIAL")) = ctx_.cdFilial();
