@@ -123,7 +123,8 @@ void OrderLoading::cdsOrcaEventoCalcFields() {
     const std::string label = sequence == codes::SeqPrincipal || sequence == codes::SeqFilhaNova
                                   ? number
                                   : number + "/" + sequence;
-    header.field("DSORCAEVEN").setValue(label + " - " + cliente);
+    // A new order has neither number nor client yet: its caption stays empty.
+    header.field("DSORCAEVEN").setValue(label.empty() && cliente.empty() ? std::string() : label + " - " + cliente);
 }
 
 void OrderLoading::sbtVerificarClick() {
