@@ -4,7 +4,9 @@
 
 #include "order_window/encomenda_catalogues.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/header/address_codes.h"
 #include "order_window/header/delivery_address.h"
+#include "order_window/header/header_codes.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/shell/branch_panel.h"
 #include "order_window/shell/form_bindings.h"
@@ -47,7 +49,9 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     setupGrids(*context_);
     dbnPadrao()->setCaptionField(QStringLiteral("DSORCAEVEN"));
     screenState_ = std::make_unique<ScreenState>(*context_, *frame_);
-    deliveryAddress_ = std::make_unique<DeliveryAddress>(*context_, *screenState_);
+    addressCodes_ = std::make_unique<AddressCodes>(*context_);
+    deliveryAddress_ = std::make_unique<DeliveryAddress>(*context_, *screenState_, *addressCodes_);
+    headerCodes_ = std::make_unique<HeaderCodes>(*context_, *deliveryAddress_);
     orderLoading_ = std::make_unique<OrderLoading>(*context_, *screenState_, *deliveryAddress_);
     branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_);
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
@@ -95,7 +99,9 @@ TfrmEncomenda::~TfrmEncomenda() {
     paymentChecks_.reset();
     branchPanel_.reset();
     orderLoading_.reset();
+    headerCodes_.reset();
     deliveryAddress_.reset();
+    addressCodes_.reset();
     screenState_.reset();
 }
 
