@@ -157,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidatorCase{"CompanyUnknown", "dbeCdEmpresa", -1, "9", Run::LeavingTheField, "09", "NMEMPRESA", "",
                       "Empresa não cadastrada."},
         ValidatorCase{"Company", "dbeCdEmpresa", -1, "2", Run::HeaderChecks, "02", "NMEMPRESA", "Buffet Sabor", "", checkCompany},
+        ValidatorCase{"DestinationBranchLeftEmpty", "dbeFiliDest", 2, "", Run::LeavingTheField, "", "NMFILIAL", "", ""},
         ValidatorCase{"DestinationBranchUnknown", "dbeFiliDest", 2, "9", Run::LeavingTheField, "0009", "NMFILIAL", "",
                       "Filial não cadastrada."},
         ValidatorCase{"DestinationBranch", "dbeFiliDest", 2, "2", Run::LeavingTheField, "0002", "NMFILIAL",

@@ -119,11 +119,6 @@ DeliveryAddress::DeliveryAddress(EncomendaContext& context, ScreenState& screenS
     habilitaEndeClie();
 }
 
-DeliveryAddress::~DeliveryAddress() {
-    ctx_.ui.cbbTpEntrega->removeEventFilter(this);
-    ctx_.ui.sbtEndeClie->removeEventFilter(this);
-}
-
 bool DeliveryAddress::eventFilter(QObject* watched, QEvent* event) {
     auto& ui = ctx_.ui;
     if (watched == ui.cbbTpEntrega && event->type() == QEvent::KeyPress)

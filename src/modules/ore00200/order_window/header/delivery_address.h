@@ -32,7 +32,6 @@ class DeliveryAddress : public QObject {
 public:
     /// `addressCodes` checks the codes of a complete address.
     DeliveryAddress(EncomendaContext& context, ScreenState& screenState, AddressCodes& addressCodes);
-    ~DeliveryAddress() override;
     DeliveryAddress(const DeliveryAddress&) = delete;
     DeliveryAddress& operator=(const DeliveryAddress&) = delete;
 
