@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"MidnightIsNoHour", 3, "0000", "Hora de entrega deve ser informada.", "medHrEntrega"},
                     CheckCase{"HourPast23", 3, "2560", "Não é uma hora válida.", "medHrEntrega"},
                     CheckCase{"MinutesPast59", 3, "1260", "Não é uma hora válida.", "medHrEntrega"}),
-    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CheckCase>& param) { return std::string(param.param.name); });
 
 TEST_F(OrderEntry, ConfirmSavesTheNewOrderUnderTheNextNumberAndShowsIt) {
     const long long expected = takeNextNumber() + 1;

@@ -19,10 +19,12 @@ namespace ore00200 {
 struct EncomendaContext;
 struct ModuleState;
 struct EncomendaFrame;
+class AddressCodes;
 class BranchPanel;
 class DeliveryAddress;
 class OrderEditing;
 class OrderHeader;
+class HeaderCodes;
 class OrderLoading;
 class PaymentChecks;
 class ScreenState;
@@ -39,6 +41,8 @@ public:
     EncomendaContext& context() const { return *context_; }
     PaymentChecks& paymentChecks() const { return *paymentChecks_; }
     DeliveryAddress& deliveryAddress() const { return *deliveryAddress_; }
+    AddressCodes& addressCodes() const { return *addressCodes_; }
+    HeaderCodes& headerCodes() const { return *headerCodes_; }
     const EncomendaFrame& frame() const { return *frame_; }
     Ui::TfrmEncomenda& ui() const { return *ui_; }
 
@@ -76,7 +80,9 @@ private:
     std::unique_ptr<EncomendaContext> context_;
     std::unique_ptr<EncomendaFrame> frame_;
     std::unique_ptr<ScreenState> screenState_;
+    std::unique_ptr<AddressCodes> addressCodes_;
     std::unique_ptr<DeliveryAddress> deliveryAddress_;
+    std::unique_ptr<HeaderCodes> headerCodes_;
     std::unique_ptr<OrderLoading> orderLoading_;
     std::unique_ptr<BranchPanel> branchPanel_;
     std::unique_ptr<PaymentChecks> paymentChecks_;

@@ -2,13 +2,19 @@
 
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/header/address_codes.h"
 #include "order_window/shell/form_bindings.h"
 #include "order_window/shell/screen_state.h"
 
 #include "ui_cli_ore00200.h"
 
 #include "data/text_util.h"
+#include "host/controls/btnpesquisa.h"
+#include "host/controls/datasource.h"
+#include "host/error_path.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 namespace ore00200 {
@@ -36,13 +42,15 @@ struct AddressField {
     }
 };
 
+/// Top-down, each code before its name and before the codes below it: the client-address search
+/// copies with the clearing chain attached, and every clearing is overwritten by a later write.
 constexpr AddressField addressFields[] = {
     {"DSENDENTOREV", "DSENDEFILI", "DSENDECLIE", "DSENDECLIORE", "DSENDEFILI"},
     {"CDPAIS", "CDPAIS", "CDPAIS", "CDPAIS", "CDPAIS"},
     {"NMPAIS", "NMPAIS", "NMPAIS", "NMPAIS", "NMPAIS"},
+    {"SGESTADO", "SGESTADO", "SGESTADO", "SGESTADO", "SGESTADO"},
     {"CDMUNICIPIO", "CDMUNICIPIO", "CDMUNICIPIO", "CDMUNICIPIO", "CDMUNICIPIO"},
     {"NMMUNICIPIO", "NMMUNICIPIO", "NMMUNICIPIO", "NMMUNICIPIO", "NMMUNICIPIO"},
-    {"SGESTADO", "SGESTADO", "SGESTADO", "SGESTADO", "SGESTADO"},
     {"CDBAIRRO", "CDBAIRRO", "CDBAIRRO", "CDBAIRRO", "CDBAIRRO"},
     {"NMBAIENTOREV", "NMBAIRFILI", "NMBAIRRO", "NMBAIRCLIORE", "NMBAIRFILI"},
     // The branch's reference is its street address again; another branch gives none.
@@ -78,10 +86,72 @@ void copyAddress(data::RecordSet& header, const data::RecordSet& rows, Source so
     }
 }
 
+/// Whether a key pressed in the delivery-type combo may reach it (cbbTpEntregaKeyDown,
+/// cbbTpEntregaKeyPress): not Delete, and of the character keys only Enter, Tab, Escape and the
+/// control characters 17 and 18; keys without a character (arrows, function keys) pass.
+bool tipoEntregaAceita(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Delete) return false;
+    const QString text = key.text();
+    if (text.isEmpty()) return true;
+    const char16_t code = text.at(0).unicode();
+    return code == 13 || code == 9 || code == 27 || code == 17 || code == 18;
+}
+
 }  // namespace
 
-DeliveryAddress::DeliveryAddress(EncomendaContext& context, ScreenState& screenState)
-    : ctx_(context), screenState_(screenState) {}
+DeliveryAddress::DeliveryAddress(EncomendaContext& context, ScreenState& screenState, AddressCodes& addressCodes)
+    : ctx_(context),
+      screenState_(screenState),
+      addressCodes_(addressCodes),
+      dtsCliente(new host::DataSource(&context.cdsCliente, this)) {
+    auto& ui = ctx_.ui;
+    connect(ui.cbbTpEntrega, &QComboBox::activated, this, [this] { host::runGuarded([this] { cbbTpEntregaClick(); }); });
+    ui.cbbTpEntrega->installEventFilter(this);
+
+    ui.sbtEndeClie->setListSource(dtsCliente);
+    connect(ui.sbtEndeClie, &host::BtnPesquisa::beforePesq, this, &DeliveryAddress::sbtEndeClieBeforePesq);
+    connect(ui.sbtEndeClie, &host::BtnPesquisa::afterPesq, this, &DeliveryAddress::sbtEndeClieAfterPesq);
+    // The button's rule: whatever else sets its state, and whenever what the rule reads changes.
+    ui.sbtEndeClie->installEventFilter(this);
+    connect(ui.cbbTpEntrega, &QComboBox::currentIndexChanged, this, &DeliveryAddress::habilitaEndeClie);
+    connect(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, &DeliveryAddress::habilitaEndeClie);
+    connect(ctx_.dtsPadrao, &host::DataSource::dataChanged, this, &DeliveryAddress::habilitaEndeClie);
+    habilitaEndeClie();
+}
+
+bool DeliveryAddress::eventFilter(QObject* watched, QEvent* event) {
+    auto& ui = ctx_.ui;
+    if (watched == ui.cbbTpEntrega && event->type() == QEvent::KeyPress)
+        return !tipoEntregaAceita(*static_cast<QKeyEvent*>(event));
+    if (watched == ui.sbtEndeClie && event->type() == QEvent::EnabledChange) habilitaEndeClie();
+    return false;
+}
+
+void DeliveryAddress::habilitaEndeClie() {
+    const data::RecordSet& header = ctx_.cdsOrcaEvento;
+    const auto text = [&header](const char* field) {
+        return std::string(data::text_util::withoutTrailingBlanks(header.field(field).asString()));
+    };
+    const bool wanted = header.active() && !header.isEmpty() && ctx_.ui.cbbTpEntrega->currentIndex() == 1 &&
+                        text("IDSITUORCEVE") == codes::Pendente && text("NRSEQORCAEVE") == codes::SeqPrincipal;
+    QWidget* button = ctx_.ui.sbtEndeClie;
+    // Only a change of the button's own setting: setting it again would report another change.
+    if (button->testAttribute(Qt::WA_ForceDisabled) == wanted) button->setEnabled(wanted);
+}
+
+void DeliveryAddress::cbbTpEntregaClick() { EnderecodeEntrega(); }
+
+void DeliveryAddress::sbtEndeClieBeforePesq() {
+    // A new client has no registered address to choose from.
+    if (!ctx_.ui.dbeNovoClie->Text().isEmpty()) ctx_.falha(nullptr, "END_N_CAD");
+    load(ctx_.cdsCliente, firstPacket(ctx_.rdmEncomenda.GetCliente(qtext(ctx_.cdsOrcaEvento.field("CDCLIENTE")))));
+}
+
+void DeliveryAddress::sbtEndeClieAfterPesq() {
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    if (!header.editing()) header.edit();
+    copyAddress(header, ctx_.cdsCliente, Source::Cliente);
+}
 
 void DeliveryAddress::EnderecodeEntrega() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
@@ -147,8 +217,12 @@ void DeliveryAddress::Vd_EnderecoEntrega() {
                           static_cast<QWidget*>(ui.dbeEstado), static_cast<QWidget*>(ui.dbeCdMuni),
                           static_cast<QWidget*>(ui.dbeCdBairro)})
         setFieldColour(edit, CorObrigatoria);
-    if (ctx_.cdsOrcaEvento.editing() && ui.dbeEndereco->text().trimmed().isEmpty())
-        ctx_.falha(ui.dbeEndereco, "ENDENT_N_INF");
+    if (!ctx_.cdsOrcaEvento.editing()) return;
+    if (qtext(ctx_.cdsOrcaEvento.field("DSENDENTOREV")).trimmed().isEmpty()) ctx_.falha(ui.dbeEndereco, "ENDENT_N_INF");
+    addressCodes_.Vd_Pais(true);
+    addressCodes_.Vd_Estado(true);
+    addressCodes_.Vd_Municipio(true);
+    addressCodes_.Vd_Bairro(true);
 }
 
 }  // namespace ore00200

@@ -7,15 +7,33 @@
 //
 // The fill writes the whole address at once with the change reactions of the address codes
 // detached, so no code change clears a name the fill has just written.
+//
+// The client-address search (sbtEndeClie) lists the registered client's addresses; the chosen one
+// replaces the delivery address, a browsing header going into edit. The button is enabled
+// exactly for a pending main order delivered at the client, whatever enables or disables the
+// group it sits in: it takes its rule again whenever its state, the delivery type or the
+// current order changes. The delivery-type combo only picks one of its three items; no key
+// types into it.
+
+#include <QObject>
+
+namespace host {
+class DataSource;
+}
 
 namespace ore00200 {
 
 struct EncomendaContext;
+class AddressCodes;
 class ScreenState;
 
-class DeliveryAddress {
+class DeliveryAddress : public QObject {
+    Q_OBJECT
 public:
-    DeliveryAddress(EncomendaContext& context, ScreenState& screenState);
+    /// `addressCodes` checks the codes of a complete address.
+    DeliveryAddress(EncomendaContext& context, ScreenState& screenState, AddressCodes& addressCodes);
+    DeliveryAddress(const DeliveryAddress&) = delete;
+    DeliveryAddress& operator=(const DeliveryAddress&) = delete;
 
     /// Fills the delivery address from the source of the current delivery type; only a main order
     /// being edited, with no child order being started, is filled.
@@ -26,12 +44,25 @@ public:
     void LimpaEnderecoEntrega();
 
     /// With the branch's stage "L": marks the street address and its codes as required and, while
-    /// the header is being edited, demands the street address (ENDENT_N_INF).
+    /// the header is being edited, demands the street address (ENDENT_N_INF) and checks country,
+    /// state, city and neighbourhood, in this order. It reads the header's fields, so it may run
+    /// wherever the focus is.
     void Vd_EnderecoEntrega();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// The user picked a delivery type (cbbTpEntregaClick).
+    void cbbTpEntregaClick();
+    void sbtEndeClieBeforePesq();
+    void sbtEndeClieAfterPesq();
+    /// Gives sbtEndeClie the state of its rule.
+    void habilitaEndeClie();
     EncomendaContext& ctx_;
     ScreenState& screenState_;
+    AddressCodes& addressCodes_;
+    host::DataSource* dtsCliente;
 };
 
 }  // namespace ore00200

@@ -6,6 +6,7 @@
 #include "order_window/header/client_mode.h"
 #include "order_window/header/delivery_address.h"
 #include "order_window/header/delivery_hour.h"
+#include "order_window/header/header_codes.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/shell/screen_state.h"
 
@@ -30,8 +31,13 @@ data::Value text(const QString& value) { return data::Value(value.toStdString())
 
 }  // namespace
 
-OrderHeader::OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks)
-    : QObject(&context.window), ctx_(context), deliveryAddress_(deliveryAddress), paymentChecks_(paymentChecks) {
+OrderHeader::OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks,
+                         HeaderCodes& headerCodes)
+    : QObject(&context.window),
+      ctx_(context),
+      deliveryAddress_(deliveryAddress),
+      paymentChecks_(paymentChecks),
+      headerCodes_(headerCodes) {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     header.onNewRecord = [this](data::RecordSet&) { cdsOrcaEventoNewRecord(); };
     header.afterInsert = [this](data::RecordSet&) { cdsOrcaEventoAfterInsert(); };
@@ -144,6 +150,9 @@ void OrderHeader::cdsOrcaEventoBeforePost() {
             paymentChecks_.Vd_Percentual(true);
             paymentChecks_.Vd_VerifSomaPerc();
         }
+        headerCodes_.Vd_Vendedor(true);
+        headerCodes_.Vd_CdTipoRece(true);
+        headerCodes_.vd_CdEmpresa(true);
         deliveryAddress_.Vd_EnderecoEntrega();
     }
     if (header.state() == data::DataSetState::Insert) numberNewOrder();
@@ -221,9 +230,6 @@ void OrderHeader::depEntregaChange() {
     if (!header.active() || (header.isEmpty() && !header.editing())) return;
     if (header.state() == data::DataSetState::Browse) header.edit();
     deliveryAddress_.EnderecodeEntrega();
-    const bool editable = trimmed(header.field("IDSITUORCEVE")) == codes::Pendente &&
-                          trimmed(header.field("NRSEQORCAEVE")) == codes::SeqPrincipal;
-    ctx_.ui.sbtEndeClie->setEnabled(ctx_.ui.cbbTpEntrega->currentIndex() == 1 && editable);
 }
 
 }  // namespace ore00200

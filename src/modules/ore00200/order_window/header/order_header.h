@@ -14,12 +14,14 @@ namespace ore00200 {
 
 struct EncomendaContext;
 class DeliveryAddress;
+class HeaderCodes;
 class PaymentChecks;
 
 class OrderHeader : public QObject {
     Q_OBJECT
 public:
-    OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks);
+    OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks,
+                HeaderCodes& headerCodes);
     ~OrderHeader() override;
 
     /// Normalises the delivery hour shown (medHrEntrega's exit): "930" becomes "0930"; an hour
@@ -40,6 +42,7 @@ private:
     EncomendaContext& ctx_;
     DeliveryAddress& deliveryAddress_;
     PaymentChecks& paymentChecks_;
+    HeaderCodes& headerCodes_;
 };
 
 }  // namespace ore00200

@@ -251,11 +251,6 @@ void OrderEditing::sbtConfirmarClick() {
     state.stSeq = shortText(saved.sequence);
     loading_.reload(saved.branch, saved.number, saved.sequence);
     if (ctx_.cdsEndeNovoClie.active()) ctx_.cdsEndeNovoClie.emptyDataSet();
-
-    const bool shown = header.active() && !header.isEmpty();
-    ui.sbtEndeClie->setEnabled(shown && ui.cbbTpEntrega->currentIndex() == 1 &&
-                               trimmed(header.field("IDSITUORCEVE")) == codes::Pendente &&
-                               trimmed(header.field("NRSEQORCAEVE")) == codes::SeqPrincipal);
 }
 
 // ---- Cancel

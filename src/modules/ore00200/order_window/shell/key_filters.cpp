@@ -20,9 +20,12 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        // Keys with no text or a control character (backspace, Tab, Enter, Escape, Ctrl+C...)
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Keys with no text or a control character (backspace, Tab, Enter, Escape) and shortcuts
+        // (Control or Meta held, whatever text the platform gives them: Ctrl+A may carry "a")
         // are the edit's own business.
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
         if (text.isEmpty() || text.at(0).isNull() || text.at(0).category() == QChar::Other_Control) return false;
         for (const QChar c : text)
             if (!accepts_(c)) return true;

@@ -156,9 +156,7 @@ void ScreenState::Habilita() {
     for (QWidget* fixo : {static_cast<QWidget*>(ui.lblCom), static_cast<QWidget*>(ui.lblParcelas),
                           static_cast<QWidget*>(ui.speDiaFixo), static_cast<QWidget*>(ui.speParcela)})
         fixo->setEnabled(formaPgto && kind == 1);
-
-    // 12. the client-address search, last: the groups above hold it
-    ui.sbtEndeClie->setEnabled(ui.cbbTpEntrega->currentIndex() == 1 && P && Z);
+    // 12. the client-address search keeps its own rule (DeliveryAddress), whatever the groups do.
 }
 
 void ScreenState::headerStateChanged() {
