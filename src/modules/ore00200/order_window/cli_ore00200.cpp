@@ -4,7 +4,9 @@
 
 #include "order_window/encomenda_catalogues.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/header/client_selection.h"
 #include "order_window/header/delivery_address.h"
+#include "order_window/header/new_client.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/shell/branch_panel.h"
 #include "order_window/shell/form_bindings.h"
@@ -48,6 +50,8 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     dbnPadrao()->setCaptionField(QStringLiteral("DSORCAEVEN"));
     screenState_ = std::make_unique<ScreenState>(*context_, *frame_);
     deliveryAddress_ = std::make_unique<DeliveryAddress>(*context_, *screenState_);
+    clientSelection_ = std::make_unique<ClientSelection>(*context_, *screenState_, *deliveryAddress_);
+    newClient_ = std::make_unique<NewClient>(*context_, *screenState_, *deliveryAddress_);
     orderLoading_ = std::make_unique<OrderLoading>(*context_, *screenState_, *deliveryAddress_);
     branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_);
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
@@ -95,6 +99,8 @@ TfrmEncomenda::~TfrmEncomenda() {
     paymentChecks_.reset();
     branchPanel_.reset();
     orderLoading_.reset();
+    newClient_.reset();
+    clientSelection_.reset();
     deliveryAddress_.reset();
     screenState_.reset();
 }

@@ -20,7 +20,9 @@ struct EncomendaContext;
 struct ModuleState;
 struct EncomendaFrame;
 class BranchPanel;
+class ClientSelection;
 class DeliveryAddress;
+class NewClient;
 class OrderLoading;
 class PaymentChecks;
 class ScreenState;
@@ -37,6 +39,8 @@ public:
     EncomendaContext& context() const { return *context_; }
     PaymentChecks& paymentChecks() const { return *paymentChecks_; }
     DeliveryAddress& deliveryAddress() const { return *deliveryAddress_; }
+    ClientSelection& clientSelection() const { return *clientSelection_; }
+    NewClient& newClient() const { return *newClient_; }
     const EncomendaFrame& frame() const { return *frame_; }
     Ui::TfrmEncomenda& ui() const { return *ui_; }
 
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<EncomendaFrame> frame_;
     std::unique_ptr<ScreenState> screenState_;
     std::unique_ptr<DeliveryAddress> deliveryAddress_;
+    std::unique_ptr<ClientSelection> clientSelection_;
+    std::unique_ptr<NewClient> newClient_;
     std::unique_ptr<OrderLoading> orderLoading_;
     std::unique_ptr<BranchPanel> branchPanel_;
     std::unique_ptr<PaymentChecks> paymentChecks_;
