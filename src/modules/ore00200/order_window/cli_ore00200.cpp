@@ -50,8 +50,8 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     dbnPadrao()->setCaptionField(QStringLiteral("DSORCAEVEN"));
     screenState_ = std::make_unique<ScreenState>(*context_, *frame_);
     deliveryAddress_ = std::make_unique<DeliveryAddress>(*context_, *screenState_);
-    clientSelection_ = std::make_unique<ClientSelection>(*context_, *screenState_, *deliveryAddress_);
-    newClient_ = std::make_unique<NewClient>(*context_, *screenState_, *deliveryAddress_);
+    clientSelection_ = std::make_unique<ClientSelection>(*context_, *deliveryAddress_);
+    newClient_ = std::make_unique<NewClient>(*context_, *deliveryAddress_);
     orderLoading_ = std::make_unique<OrderLoading>(*context_, *screenState_, *deliveryAddress_);
     branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_);
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);

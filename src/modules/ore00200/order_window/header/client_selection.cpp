@@ -2,12 +2,12 @@
 
 #include "dialogs/cli_ore00206.h"
 #include "order_window/cli_ore00200.h"
+#include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/header/client_mode.h"
 #include "order_window/header/current_order.h"
 #include "order_window/header/delivery_address.h"
 #include "order_window/payment/payment_display.h"
-#include "order_window/shell/screen_state.h"
 
 #include "ui_cli_ore00200.h"
 
@@ -68,9 +68,8 @@ const QString nuncaCasa = QStringLiteral("T");
 
 }  // namespace
 
-ClientSelection::ClientSelection(EncomendaContext& context, ScreenState& screenState, DeliveryAddress& deliveryAddress)
+ClientSelection::ClientSelection(EncomendaContext& context, DeliveryAddress& deliveryAddress)
     : ctx_(context),
-      screenState_(screenState),
       deliveryAddress_(deliveryAddress),
       qryCliente_(context.services.suite(), QStringLiteral("ORE00200.qryCliente")),
       qryVd_Cliente_(context.services.suite(), QStringLiteral("ORE00200.qryVd_Cliente"),
@@ -95,8 +94,12 @@ void ClientSelection::rbtJaCadClick() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     if (ctx_.state.boTesta && !header.editing()) header.edit();
     ClienteJaCad(ctx_, true);
-    // The client edit, its search and the client-address search follow the screen's rules.
-    screenState_.Habilita();
+    auto& ui = ctx_.ui;
+    ui.dbeCliente->setEnabled(true);
+    ui.btnCliente->setEnabled(true);
+    // The client-address search: delivery at the client of a pending main order.
+    ui.sbtEndeClie->setEnabled(ui.cbbTpEntrega->currentIndex() == 1 && trimmed(header.field("IDSITUORCEVE")) == qtext(codes::Pendente) &&
+                               trimmed(header.field("NRSEQORCAEVE")) == qtext(codes::SeqPrincipal));
 }
 
 void ClientSelection::dbeClienteChange() {

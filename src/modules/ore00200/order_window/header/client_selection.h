@@ -19,11 +19,10 @@ namespace ore00200 {
 
 struct EncomendaContext;
 class DeliveryAddress;
-class ScreenState;
 
 class ClientSelection : public QObject {
 public:
-    ClientSelection(EncomendaContext& context, ScreenState& screenState, DeliveryAddress& deliveryAddress);
+    ClientSelection(EncomendaContext& context, DeliveryAddress& deliveryAddress);
     ClientSelection(const ClientSelection&) = delete;
     ClientSelection& operator=(const ClientSelection&) = delete;
 
@@ -54,7 +53,6 @@ private:
     void substituiPrazos();
 
     EncomendaContext& ctx_;
-    ScreenState& screenState_;
     DeliveryAddress& deliveryAddress_;
     host::LookupQuery qryCliente_;
     host::LookupQuery qryVd_Cliente_;

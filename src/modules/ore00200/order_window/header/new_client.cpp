@@ -4,7 +4,6 @@
 #include "order_window/header/client_mode.h"
 #include "order_window/header/current_order.h"
 #include "order_window/header/delivery_address.h"
-#include "order_window/shell/screen_state.h"
 
 #include "ui_cli_ore00200.h"
 
@@ -40,8 +39,8 @@ bool hasRowOtherThan(const data::RecordSet& rows, const OrderKey& key) {
 
 }  // namespace
 
-NewClient::NewClient(EncomendaContext& context, ScreenState& screenState, DeliveryAddress& deliveryAddress)
-    : ctx_(context), screenState_(screenState), deliveryAddress_(deliveryAddress) {
+NewClient::NewClient(EncomendaContext& context, DeliveryAddress& deliveryAddress)
+    : ctx_(context), deliveryAddress_(deliveryAddress) {
     auto& ui = ctx_.ui;
     connect(ui.rbtNovoClie, &QRadioButton::clicked, this, [this] { rbtNovoClieClick(); });
     // Only the clerk's typing counts: the edit also changes when another order is shown.
@@ -79,7 +78,7 @@ void NewClient::rbtNovoClieClick() {
     ClienteJaCad(ctx_, false);
     iniciaLinha();
     // The client-address search belongs to registered clients.
-    screenState_.Habilita();
+    ctx_.ui.sbtEndeClie->setEnabled(false);
 }
 
 void NewClient::dbeNovoClieChange() {

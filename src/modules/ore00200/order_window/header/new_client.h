@@ -16,11 +16,10 @@ namespace ore00200 {
 struct EncomendaContext;
 struct OrderKey;
 class DeliveryAddress;
-class ScreenState;
 
 class NewClient : public QObject {
 public:
-    NewClient(EncomendaContext& context, ScreenState& screenState, DeliveryAddress& deliveryAddress);
+    NewClient(EncomendaContext& context, DeliveryAddress& deliveryAddress);
     /// Takes its handlers off the record sets.
     ~NewClient() override;
     NewClient(const NewClient&) = delete;
@@ -51,7 +50,6 @@ private:
     void abreDadosNovoCliente();
 
     EncomendaContext& ctx_;
-    ScreenState& screenState_;
     DeliveryAddress& deliveryAddress_;
     bool headerEditing_ = false;
     /// The name the new client's data were last opened for; when editing starts, the stored one
