@@ -402,6 +402,26 @@ TEST_F(ClientSelectionTest, ANewOrdersClientRowTakesTheHeadersKeyNotAStaleSequen
     EXPECT_NE(rowText(row, "NRSEQORCAEVE"), "01");
 }
 
+TEST_F(ClientSelectionTest, TheNewClientRowStartedIsAlwaysTheCurrentOrders) {
+    data::RecordSet& row = ctx().cdsEndeNovoClie;
+    change("0000000002");  // Carla Mendes, saved with her address
+    type(ui().dbeNovoClie, QStringLiteral("Carla Mendes Souza"));
+    ASSERT_EQ(row.state(), data::DataSetState::Edit);
+    EXPECT_EQ(rowText(row, "NRORCAEVENTO"), "0000000002");
+    EXPECT_EQ(rowText(row, "DSENDECLIORE"), "Rua Harmonia, 45");
+    row.cancel();
+    header().cancel();
+
+    change("0000000001");  // order 2's row is still loaded
+    click(ui().rbtNovoClie);
+    EXPECT_EQ(row.state(), data::DataSetState::Insert);
+    row.field("DSENDECLIORE").setValue("Rua Nova, 10");
+    row.post();
+    ASSERT_EQ(row.recordCount(), 1);
+    EXPECT_EQ(rowText(row, "NRORCAEVENTO"), "0000000001");
+    EXPECT_EQ(rowText(row, "DSENDECLIORE"), "Rua Nova, 10");
+}
+
 TEST_F(ClientSelectionTest, TheAddressCheckReadsASavedOrdersNewClientFirst) {
     requireNewClientAddress();
     change("0000000002");  // Carla Mendes, saved with her address

@@ -98,8 +98,9 @@ void ClientSelection::rbtJaCadClick() {
     ui.dbeCliente->setEnabled(true);
     ui.btnCliente->setEnabled(true);
     // The client-address search: delivery at the client of a pending main order.
-    ui.sbtEndeClie->setEnabled(ui.cbbTpEntrega->currentIndex() == 1 && trimmed(header.field("IDSITUORCEVE")) == qtext(codes::Pendente) &&
-                               trimmed(header.field("NRSEQORCAEVE")) == qtext(codes::SeqPrincipal));
+    const bool pendentePrincipal = trimmed(header.field("IDSITUORCEVE")) == qtext(codes::Pendente) &&
+                                   trimmed(header.field("NRSEQORCAEVE")) == qtext(codes::SeqPrincipal);
+    ui.sbtEndeClie->setEnabled(ui.cbbTpEntrega->currentIndex() == 1 && pendentePrincipal);
 }
 
 void ClientSelection::dbeClienteChange() {
