@@ -177,7 +177,13 @@ TEST_F(OrderEntry, ConfirmSavesTheNewOrderUnderTheNextNumberAndShowsIt) {
     EXPECT_EQ(storedText(stored, *row, "CDEMPRESAORCA"), "01");
     EXPECT_EQ(storedText(stored, *row, "DSENDENTOREV"), "Rua dos Pinheiros, 1200") << "the buffet's address";
     EXPECT_EQ(storedText(stored, *row, "DSREFENDOREV"), "Portão azul");
-    EXPECT_EQ(storedText(stored, *row, "IDTPFORMPGTOREV"), "E");
+    // The client's payment settings came with the client: its form and its two terms.
+    EXPECT_EQ(storedText(stored, *row, "IDTPFORMPGTOREV"), "V");
+    EXPECT_EQ(storedText(stored, *row, "CDFORMPGTO"), "03");
+    const data::DataPacket terms =
+        ctx().rdmEncomenda.GetPrazoPgto(QString::fromStdString(number), QStringLiteral("0001"), QStringLiteral("00")).asPacket();
+    ASSERT_EQ(terms.rowCount(), 2u);
+    EXPECT_EQ(terms.value(0, "QTDIASPGTOREV").toDouble() + terms.value(1, "QTDIASPGTOREV").toDouble(), 90.0);
     const auto delivery = stored.value(*row, "DTHRENTROREV").toDateTime();
     ASSERT_TRUE(delivery);
     const QDate day = QDate::currentDate().addDays(3);

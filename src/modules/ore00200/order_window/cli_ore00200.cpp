@@ -5,10 +5,12 @@
 #include "order_window/encomenda_catalogues.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/header/address_codes.h"
+#include "order_window/header/client_selection.h"
 #include "order_window/header/delivery_address.h"
+#include "order_window/header/header_codes.h"
+#include "order_window/header/new_client.h"
 #include "order_window/header/order_header.h"
 #include "order_window/operations/order_editing.h"
-#include "order_window/header/header_codes.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/shell/branch_panel.h"
 #include "order_window/shell/form_bindings.h"
@@ -62,13 +64,16 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     addressCodes_ = std::make_unique<AddressCodes>(*context_);
     deliveryAddress_ = std::make_unique<DeliveryAddress>(*context_, *screenState_, *addressCodes_);
     headerCodes_ = std::make_unique<HeaderCodes>(*context_, *deliveryAddress_);
+    clientSelection_ = std::make_unique<ClientSelection>(*context_, *deliveryAddress_);
+    newClient_ = std::make_unique<NewClient>(*context_, *deliveryAddress_);
     orderLoading_ = std::make_unique<OrderLoading>(*context_, *screenState_, *deliveryAddress_);
     orderEditing_ = std::make_unique<OrderEditing>(
-        *context_, *screenState_, *orderLoading_, *deliveryAddress_, [this] { host::TfrmPadrao::sbtIncluirClick(); },
+        *context_, *screenState_, *orderLoading_, *deliveryAddress_, *newClient_, [this] { host::TfrmPadrao::sbtIncluirClick(); },
         [this] { host::TfrmPadrao::sbtAlterarClick(); });
     branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_, *orderEditing_);
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
-    orderHeader_ = std::make_unique<OrderHeader>(*context_, *deliveryAddress_, *paymentChecks_, *headerCodes_);
+    orderHeader_ = std::make_unique<OrderHeader>(*context_, *deliveryAddress_, *paymentChecks_, *headerCodes_,
+                                                  *clientSelection_);
 
     const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
     connect(frame_->sbtFiltro, &QToolButton::clicked, this, command(&TfrmEncomenda::sbtFiltroClick));
@@ -115,6 +120,8 @@ TfrmEncomenda::~TfrmEncomenda() {
     branchPanel_.reset();
     orderEditing_.reset();
     orderLoading_.reset();
+    newClient_.reset();
+    clientSelection_.reset();
     headerCodes_.reset();
     deliveryAddress_.reset();
     addressCodes_.reset();

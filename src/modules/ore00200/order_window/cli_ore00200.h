@@ -21,10 +21,12 @@ struct ModuleState;
 struct EncomendaFrame;
 class AddressCodes;
 class BranchPanel;
+class ClientSelection;
 class DeliveryAddress;
 class OrderEditing;
 class OrderHeader;
 class HeaderCodes;
+class NewClient;
 class OrderLoading;
 class PaymentChecks;
 class ScreenState;
@@ -43,6 +45,8 @@ public:
     DeliveryAddress& deliveryAddress() const { return *deliveryAddress_; }
     AddressCodes& addressCodes() const { return *addressCodes_; }
     HeaderCodes& headerCodes() const { return *headerCodes_; }
+    ClientSelection& clientSelection() const { return *clientSelection_; }
+    NewClient& newClient() const { return *newClient_; }
     const EncomendaFrame& frame() const { return *frame_; }
     Ui::TfrmEncomenda& ui() const { return *ui_; }
 
@@ -83,6 +87,8 @@ private:
     std::unique_ptr<AddressCodes> addressCodes_;
     std::unique_ptr<DeliveryAddress> deliveryAddress_;
     std::unique_ptr<HeaderCodes> headerCodes_;
+    std::unique_ptr<ClientSelection> clientSelection_;
+    std::unique_ptr<NewClient> newClient_;
     std::unique_ptr<OrderLoading> orderLoading_;
     std::unique_ptr<BranchPanel> branchPanel_;
     std::unique_ptr<PaymentChecks> paymentChecks_;

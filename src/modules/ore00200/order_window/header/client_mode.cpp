@@ -7,9 +7,6 @@
 
 namespace ore00200 {
 
-namespace {
-
-/// Empties a bound edit: its field while the record is being edited, else only what it shows.
 void clearBound(host::BoundLineEdit* edit) {
     data::Field* field = edit->field();
     if (field && field->recordSet().editing())
@@ -17,6 +14,8 @@ void clearBound(host::BoundLineEdit* edit) {
     else
         edit->clear();
 }
+
+namespace {
 
 /// Checks one radio button by code, so that its click handler does not start an edit.
 void checkByCode(EncomendaContext& context, QRadioButton* button) {

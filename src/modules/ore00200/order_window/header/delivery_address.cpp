@@ -175,8 +175,8 @@ void DeliveryAddress::EnderecodeEntrega() {
             screenState_.Habilita();
             if (ui.rbtNovoClie->isChecked()) {
                 data::RecordSet& novo = ctx_.cdsEndeNovoClie;
-                // The user's unsaved changes to the new client's data win over the saved copy.
-                if (!novo.active() || novo.changeCount() == 0)
+                // The clerk's unsaved new-client data (posted or still being edited) win over the saved copy.
+                if (!novo.active() || (novo.changeCount() == 0 && !novo.editing()))
                     load(novo, firstPacket(rdm.GetGeral(qtext(header.field("CDFILIAL")), qtext(header.field("NRORCAEVENTO")),
                                                         qtext(header.field("NRSEQORCAEVE")))));
                 copyAddress(header, novo, Source::NovoCliente);

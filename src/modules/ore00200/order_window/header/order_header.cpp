@@ -3,7 +3,9 @@
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/current_order.h"
 #include "order_window/header/client_mode.h"
+#include "order_window/header/client_selection.h"
 #include "order_window/header/delivery_address.h"
 #include "order_window/header/delivery_hour.h"
 #include "order_window/header/header_codes.h"
@@ -32,12 +34,13 @@ data::Value text(const QString& value) { return data::Value(value.toStdString())
 }  // namespace
 
 OrderHeader::OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks,
-                         HeaderCodes& headerCodes)
+                         HeaderCodes& headerCodes, ClientSelection& clientSelection)
     : QObject(&context.window),
       ctx_(context),
       deliveryAddress_(deliveryAddress),
       paymentChecks_(paymentChecks),
-      headerCodes_(headerCodes) {
+      headerCodes_(headerCodes),
+      clientSelection_(clientSelection) {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     header.onNewRecord = [this](data::RecordSet&) { cdsOrcaEventoNewRecord(); };
     header.afterInsert = [this](data::RecordSet&) { cdsOrcaEventoAfterInsert(); };
@@ -153,6 +156,7 @@ void OrderHeader::cdsOrcaEventoBeforePost() {
         headerCodes_.Vd_Vendedor(true);
         headerCodes_.Vd_CdTipoRece(true);
         headerCodes_.vd_CdEmpresa(true);
+        clientSelection_.Vd_Cliente(true, false);
         deliveryAddress_.Vd_EnderecoEntrega();
     }
     if (header.state() == data::DataSetState::Insert) numberNewOrder();
@@ -215,15 +219,7 @@ void OrderHeader::writeDerivedFields(bool mainOrder) {
     }
 }
 
-void OrderHeader::cdsInteclieOrevBeforePost() {
-    const data::RecordSet& header = ctx_.cdsOrcaEvento;
-    data::RecordSet& persons = ctx_.cdsInteclieOrev;
-    const bool hasHeader = header.active() && !header.isEmpty();
-    const std::string branch = hasHeader ? trimmed(header.field("CDFILIAL")) : std::string();
-    persons.field("CDFILIAL").setValue(data::Value(branch.empty() ? ctx_.cdFilial().toStdString() : branch));
-    persons.field("NRORCAEVENTO").setValue(hasHeader ? header.field("NRORCAEVENTO").value() : data::Value());
-    persons.field("NRSEQORCAEVE").setValue(hasHeader ? header.field("NRSEQORCAEVE").value() : data::Value());
-}
+void OrderHeader::cdsInteclieOrevBeforePost() { stampKey(ctx_.cdsInteclieOrev, OrderKey::of(ctx_)); }
 
 void OrderHeader::depEntregaChange() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;

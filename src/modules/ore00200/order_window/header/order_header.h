@@ -13,6 +13,7 @@
 namespace ore00200 {
 
 struct EncomendaContext;
+class ClientSelection;
 class DeliveryAddress;
 class HeaderCodes;
 class PaymentChecks;
@@ -21,7 +22,7 @@ class OrderHeader : public QObject {
     Q_OBJECT
 public:
     OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks,
-                HeaderCodes& headerCodes);
+                HeaderCodes& headerCodes, ClientSelection& clientSelection);
     ~OrderHeader() override;
 
     /// Normalises the delivery hour shown (medHrEntrega's exit): "930" becomes "0930"; an hour
@@ -43,6 +44,7 @@ private:
     DeliveryAddress& deliveryAddress_;
     PaymentChecks& paymentChecks_;
     HeaderCodes& headerCodes_;
+    ClientSelection& clientSelection_;
 };
 
 }  // namespace ore00200

@@ -4,6 +4,7 @@
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/header/delivery_address.h"
+#include "order_window/header/new_client.h"
 #include "order_window/items/item_totals.h"
 #include "order_window/shell/order_loading.h"
 #include "order_window/shell/screen_state.h"
@@ -69,22 +70,16 @@ bool isUntouchedNewItem(const data::RecordSet& items) {
 }  // namespace
 
 OrderEditing::OrderEditing(EncomendaContext& context, ScreenState& screenState, OrderLoading& loading,
-                           DeliveryAddress& deliveryAddress, std::function<void()> baseNew,
+                           DeliveryAddress& deliveryAddress, NewClient& newClient, std::function<void()> baseNew,
                            std::function<void()> baseChange)
     : QObject(&context.window),
       ctx_(context),
       screenState_(screenState),
       loading_(loading),
       deliveryAddress_(deliveryAddress),
+      newClient_(newClient),
       baseNew_(std::move(baseNew)),
       baseChange_(std::move(baseChange)) {}
-
-OrderEditing::OrderKey OrderEditing::currentKey() const {
-    const data::RecordSet& header = ctx_.cdsOrcaEvento;
-    if (!header.active() || header.isEmpty()) return {};
-    return {trimmedText(header.field("CDFILIAL")), trimmedText(header.field("NRORCAEVENTO")),
-            trimmedText(header.field("NRSEQORCAEVE"))};
-}
 
 bool OrderEditing::asked(const char* key, bool general) const {
     const host::TMessages& catalogue = general ? ctx_.window.msgGeral() : ctx_.msgPadrao();
@@ -99,7 +94,7 @@ void OrderEditing::sbtIncluirClick() {
     TfrmEncomenda& window = ctx_.window;
     QWidget* page = window.pgcPadrao()->activePage();
     if (page == window.tshFolhaDados() || page == window.tshFormulario()) {
-        beforeNew_ = currentKey();
+        beforeNew_ = OrderKey::of(ctx_);
         pageBeforeNew_ = page;
         baseNew_();
         startNewOrder();
@@ -212,6 +207,7 @@ void OrderEditing::sbtConfirmarClick() {
         if (ui.speParcela->value() <= 0) ui.speParcela->setValue(1);
     }
     ctx_.state.boValidaEndNovoCli = false;
+    newClient_.Vd_EnderecoCliente();
     if (ctx_.state.boValidaEndNovoCli) return;
 
     postPending();
@@ -237,7 +233,7 @@ void OrderEditing::sbtConfirmarClick() {
     for (data::RecordSet* rows : ctx_.orderRecordSets())
         if (rows->active() && rows->changeCount() > 0) rows->mergeChangeLog();
 
-    OrderKey saved = currentKey();
+    OrderKey saved = OrderKey::of(ctx_);
     ModuleState& state = ctx_.state;
     const rpc::Array& elements = answer.asArray();
     const auto element = [&elements](std::size_t index) {
@@ -258,7 +254,7 @@ void OrderEditing::sbtConfirmarClick() {
 void OrderEditing::sbtCancelarClick() {
     auto& ui = ctx_.ui;
     const bool inserting = ctx_.cdsOrcaEvento.state() == data::DataSetState::Insert;
-    const OrderKey key = inserting ? beforeNew_ : currentKey();
+    const OrderKey key = inserting ? beforeNew_ : OrderKey::of(ctx_);
     QWidget* page = ctx_.window.pgcPadrao()->activePage();
     data::RecordSet* detail = nullptr;
     const char* question = nullptr;

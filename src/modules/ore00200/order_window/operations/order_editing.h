@@ -8,8 +8,9 @@
 // and confirm again, or cancel the whole order. While changes are unsent the order cannot be left
 // (the screen's enabling keeps the list and the navigator closed) and every reload asks first.
 
+#include "order_window/current_order.h"
+
 #include <QObject>
-#include <QString>
 
 #include <functional>
 
@@ -19,6 +20,7 @@ namespace ore00200 {
 
 struct EncomendaContext;
 class DeliveryAddress;
+class NewClient;
 class OrderLoading;
 class ScreenState;
 
@@ -27,7 +29,8 @@ class OrderEditing : public QObject {
 public:
     /// `baseNew` and `baseChange` are the base screen's own New and Change.
     OrderEditing(EncomendaContext& context, ScreenState& screenState, OrderLoading& loading,
-                 DeliveryAddress& deliveryAddress, std::function<void()> baseNew, std::function<void()> baseChange);
+                 DeliveryAddress& deliveryAddress, NewClient& newClient, std::function<void()> baseNew,
+                 std::function<void()> baseChange);
 
     void sbtIncluirClick();
     void sbtAlterarClick();
@@ -39,10 +42,6 @@ public:
     bool mayDiscardChanges();
 
 private:
-    struct OrderKey {
-        QString branch, number, sequence;
-    };
-    OrderKey currentKey() const;
     void startNewOrder();
     void postPending();
     void stampNewOrderNumber();
@@ -54,6 +53,7 @@ private:
     ScreenState& screenState_;
     OrderLoading& loading_;
     DeliveryAddress& deliveryAddress_;
+    NewClient& newClient_;
     std::function<void()> baseNew_, baseChange_;
     /// The order that was current when New started one, to come back to when it is cancelled.
     OrderKey beforeNew_;

@@ -113,8 +113,10 @@ void PaymentChecks::Vd_Prazo(bool required) {
         }
         const double days = terms.field(dias).asFloat();
         if (days < 0) ctx_.falha(nullptr, "Prazo_menor");
+        // A repeat is refused as the term is entered; the snapshot is the rows before that entry,
+        // so it means nothing for a term that is only browsed (the header's checks).
         const data::RecordSet& snapshot = ctx_.cdsAuxPrazoPgtoClie;
-        if (!snapshot.active()) return;
+        if (!snapshot.active() || !terms.editing()) return;
         const std::size_t column = snapshot.field(dias).index();
         // An edited term is tested only when its days changed: the snapshot holds its old days.
         if (terms.state() == data::DataSetState::Edit) {

@@ -1,0 +1,183 @@
+#include "new_client.h"
+
+#include "order_window/encomenda_context.h"
+#include "order_window/header/client_mode.h"
+#include "order_window/current_order.h"
+#include "order_window/header/delivery_address.h"
+
+#include "ui_cli_ore00200.h"
+
+#include "data/text_util.h"
+#include "host/controls/datasource.h"
+#include "host/error_path.h"
+#include "host/host_services.h"
+#include "host/plugin.h"
+
+#include <QRadioButton>
+
+namespace ore00200 {
+
+namespace {
+
+/// The new-client data screen and the caller name it is opened with from here.
+const QString moduloNovoCliente = QStringLiteral("ORE00105");
+const QString chamadorEncomenda = QStringLiteral("Encomenda");
+
+/// The branch parameter's stage at which the new client's address must be given.
+constexpr std::string_view enderecoClienteNaEntrada = "L";
+
+QString trimmed(const data::Field& field) {
+    const std::string_view text = data::text_util::withoutTrailingBlanks(field.asString());
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+bool hasRowOtherThan(const data::RecordSet& rows, const OrderKey& key) {
+    for (int position = 0, count = rows.recordCount(); position < count; ++position)
+        if (!rowHasKey(rows, position, key)) return true;
+    return false;
+}
+
+}  // namespace
+
+NewClient::NewClient(EncomendaContext& context, DeliveryAddress& deliveryAddress)
+    : ctx_(context), deliveryAddress_(deliveryAddress) {
+    auto& ui = ctx_.ui;
+    connect(ui.rbtNovoClie, &QRadioButton::clicked, this, [this] { rbtNovoClieClick(); });
+    // Only the clerk's typing counts: the edit also changes when another order is shown.
+    connect(ui.dbeNovoClie, &QLineEdit::textEdited, this, [this] { dbeNovoClieChange(); });
+    connect(ui.dbeNovoClie, &host::BoundLineEdit::exit, this, [this] { dbeNovoClieExit(); });
+    connect(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, [this] { headerStateChanged(); });
+    ctx_.cdsEndeNovoClie.beforePost = [this](data::RecordSet&) { cdsEndeNovoClieBeforePost(); };
+    ctx_.cdsEndeNovoClie.afterCancel = [this](data::RecordSet&) { cdsEndeNovoClieAfterCancel(); };
+}
+
+NewClient::~NewClient() {
+    ctx_.cdsEndeNovoClie.beforePost = nullptr;
+    ctx_.cdsEndeNovoClie.afterCancel = nullptr;
+}
+
+void NewClient::headerStateChanged() {
+    const data::RecordSet& header = ctx_.cdsOrcaEvento;
+    const bool editing = header.editing();
+    if (editing && !headerEditing_)
+        nomeAberto_ = header.state() == data::DataSetState::Insert ? QString() : trimmed(header.field("NMCLIEORCEVE"));
+    headerEditing_ = editing;
+}
+
+void NewClient::rbtNovoClieClick() {
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    if (ctx_.state.boTesta) {
+        if (header.editing()) {
+            for (const char* field : {"NMFANTCLIE", "IDENDENTOREV", "CDCLIENTE", "NMCLIEORCEVE", "NRINSJURCLIE",
+                                      "IDTPIJURCLIE", "NMRAZSOCCLIE"})
+                header.field(field).clear();
+        } else {
+            header.edit();
+        }
+    }
+    ClienteJaCad(ctx_, false);
+    iniciaLinha();
+}
+
+void NewClient::dbeNovoClieChange() {
+    if (ctx_.ui.rbtNovoClie->isChecked()) iniciaLinha();
+    deliveryAddress_.LimpaEnderecoEntrega();
+}
+
+void NewClient::dbeNovoClieExit() {
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    data::RecordSet& rows = ctx_.cdsEndeNovoClie;
+    const QString nome = ctx_.ui.dbeNovoClie->Text();
+    if (!nome.isEmpty() && header.editing()) {
+        const QString cliente = trimmed(header.field("CDCLIENTE"));
+        const QString registrado = rows.active() && !rows.isEmpty() ? trimmed(rows.field("CDCLIENTE")) : QString();
+        // What is left of a registered client goes, unless it is this new client, registered since.
+        if (!cliente.isEmpty() && cliente != registrado) {
+            for (const char* field : {"CDCLIENTE", "NMFANTCLIE", "NRINSJURCLIE", "IDTPIJURCLIE", "NMRAZSOCCLIE"})
+                header.field(field).clear();
+        }
+    }
+    if (!ctx_.ui.rbtNovoClie->isChecked() || !header.editing() || !rows.editing()) return;
+    if (!nome.isEmpty() && nome != nomeAberto_) abreDadosNovoCliente();
+    ctx_.cdsEndeNovoClieAux.copyFrom(rows);
+}
+
+void NewClient::iniciaLinha() {
+    data::RecordSet& rows = ctx_.cdsEndeNovoClie;
+    if (!ctx_.cdsOrcaEvento.editing() || (rows.active() && rows.editing())) return;
+    const OrderKey key = OrderKey::of(ctx_);
+    carregaLinhas(key);
+    const int position = findRowOf(rows, key);
+    if (position < 0) {
+        rows.append();
+        return;
+    }
+    rows.moveTo(position);
+    rows.edit();
+}
+
+void NewClient::carregaLinhas(const OrderKey& key) {
+    data::RecordSet& rows = ctx_.cdsEndeNovoClie;
+    if (!rows.active()) rows.createDataSet();
+    if (rows.editing() || rows.changeCount() > 0 || findRowOf(rows, key) >= 0) return;
+    if (key.number.isEmpty()) {
+        rows.emptyDataSet();
+        return;
+    }
+    const rpc::Variant saved = ctx_.rdmEncomenda.GetGeral(key.branch, key.number, key.sequence).asArray().at(0);
+    if (saved.isNull())
+        rows.emptyDataSet();
+    else
+        rows.setData(saved.asPacket());
+}
+
+void NewClient::limpaOutrosIntervenientes(const OrderKey& key) {
+    data::RecordSet& persons = ctx_.cdsInteclieOrev;
+    if (!persons.active()) {
+        persons.createDataSet();
+        return;
+    }
+    if (!persons.editing() && persons.changeCount() == 0 && hasRowOtherThan(persons, key)) persons.emptyDataSet();
+}
+
+void NewClient::abreDadosNovoCliente() {
+    const OrderKey key = OrderKey::of(ctx_);
+    limpaOutrosIntervenientes(key);
+    nomeAberto_ = ctx_.ui.dbeNovoClie->Text();
+    ctx_.services.LoadBPL(moduloNovoCliente, {chamadorEncomenda, ctx_.cdFilial(), key.number, key.sequence, false,
+                                              host::moduleRef(ctx_.dtsEndeNovoClie),
+                                              host::moduleRef(ctx_.dtsInteclieOrev)});
+}
+
+void NewClient::cdsEndeNovoClieBeforePost() {
+    Vd_EnderecoCliente();
+    stampKey(ctx_.cdsEndeNovoClie, OrderKey::of(ctx_));
+}
+
+void NewClient::cdsEndeNovoClieAfterCancel() {
+    ctx_.cdsEndeNovoClie.cancelUpdates();
+    if (ctx_.cdsInteclieOrev.active()) ctx_.cdsInteclieOrev.cancelUpdates();
+}
+
+void NewClient::Vd_EnderecoCliente() {
+    const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
+    if (!parameters.active() || parameters.isEmpty()) return;
+    if (data::text_util::withoutTrailingBlanks(parameters.field("IDETAPENDCLIINF").asString()) != enderecoClienteNaEntrada)
+        return;
+    auto& ui = ctx_.ui;
+    if (!ui.rbtNovoClie->isChecked() || ui.dbeNovoClie->Text().isEmpty()) return;
+    data::RecordSet& rows = ctx_.cdsEndeNovoClie;
+    // The row being entered is the current order's.
+    if (rows.active() && rows.editing()) return;
+    const OrderKey key = OrderKey::of(ctx_);
+    carregaLinhas(key);
+    if (findRowOf(rows, key) >= 0) return;
+
+    host::MensErro(ctx_.Msg("ENDCLI_N_INF"), false);
+    rows.append();
+    abreDadosNovoCliente();
+    ctx_.cdsEndeNovoClieAux.copyFrom(rows);
+    ctx_.state.boValidaEndNovoCli = true;
+}
+
+}  // namespace ore00200
