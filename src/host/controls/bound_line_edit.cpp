@@ -7,6 +7,8 @@
 #include "host/error_path.h"
 
 #include <QFocusEvent>
+
+#include <algorithm>
 #include <QKeyEvent>
 #include <QKeySequence>
 
@@ -209,6 +211,13 @@ void BoundLineEdit::focusInEvent(QFocusEvent* event)
     QLineEdit::focusInEvent(event);
     if (link_->bound() && !exitValidatorsSuspended())
         reload();
+    // An empty masked edit takes what is typed from its first position, however the focus came
+    // (code focusing it leaves the cursor after the blanks, where nothing can be typed).
+    const auto typed = [this] {
+        return std::any_of(text().cbegin(), text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    if (!inputMask().isEmpty() && !typed() && !hasSelectedText())
+        setCursorPosition(0);
     emit enter();
 }
 

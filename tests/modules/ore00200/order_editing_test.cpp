@@ -33,8 +33,9 @@ protected:
     /// A header that passes every check: delivery in three days at 14:30 at the buffet, seller,
     /// type, company and a registered client typed as a clerk types them.
     void fillHeader() {
-        ui().depEntrega->setDate(QDate::currentDate().addDays(3));
+        type(ui().depEntrega, QDate::currentDate().addDays(3).toString(QStringLiteral("ddMMyyyy")));
         type(ui().medHrEntrega, QStringLiteral("1430"));
+        EXPECT_EQ(ui().depEntrega->date(), QDate::currentDate().addDays(3)) << "the date typed stays";
         type(ui().dbeVendedor, QStringLiteral("1"));
         type(ui().dbeCdTipoRece, QStringLiteral("1"));
         type(ui().dbeCliente, QStringLiteral("11222333000181"));
@@ -300,6 +301,22 @@ TEST_F(OrderEntry, EnteringTheBranchPanelFromAnyPageLeavesTheFocusInTheBranchCod
         QApplication::setActiveWindow(window);
         host::DialogHook::clearShown();
     }
+}
+
+TEST_F(OrderEntry, AClerkTypesTheHeaderFromNewWithTheKeyboardAlone) {
+    startNewOrder();
+    const QDate day = QDate::currentDate().addDays(3);
+    // New leaves the focus in the delivery date; Tab goes from field to field.
+    for (const QString& typed : {day.toString(QStringLiteral("ddMMyyyy")), QStringLiteral("1430"), QStringLiteral("1")}) {
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(ui().depEntrega->date(), day);
+    EXPECT_EQ(ui().medHrEntrega->Text(), QStringLiteral("1430"));
+    EXPECT_EQ(headerText("CDVENDEDOR"), "0001");
+    EXPECT_EQ(headerText("NMFANVEN"), "Ana Vendas");
+    EXPECT_EQ(QApplication::focusWidget(), ui().dbeCdTipoRece);
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
 }
 
 }  // namespace

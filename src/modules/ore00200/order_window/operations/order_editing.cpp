@@ -129,6 +129,7 @@ void OrderEditing::startNewOrder() {
         header.field("NMEMPRESA").setValue(qryEmpRelac.FieldByName(QStringLiteral("NMEMPRESA")).value());
     }
     ctx_.ui.depEntrega->setFocus();
+    ctx_.ui.depEntrega->setCursorPosition(0);
 }
 
 // ---- Change
