@@ -157,7 +157,9 @@ TEST_F(OrderEntry, ConfirmSavesTheNewOrderUnderTheNextNumberAndShowsIt) {
     startNewOrder();
     fillHeader();
     type(ui().dbeReferencia, QStringLiteral("Portão azul"));  // still focused when Confirm is clicked
+    host::DialogHook::clearShown();
     confirm();
+    EXPECT_EQ(host::DialogHook::shown().size(), 1u) << "the client's remarks once, as the header is posted";
     ASSERT_TRUE(shownMessages().empty()) << shownMessages();
     const std::string number = QString::number(expected).rightJustified(10, QLatin1Char('0')).toStdString();
     EXPECT_EQ(header().state(), data::DataSetState::Browse);

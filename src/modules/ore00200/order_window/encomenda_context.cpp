@@ -87,6 +87,9 @@ EncomendaContext::EncomendaContext(host::HostServices& hostServices, ModuleState
     qryVdFilial.recordSet().setFieldDefs(filial);
     qryFilial.recordSet().setFieldDefs(filial);
     qryFormPgto.recordSet().setFieldDefs({data::textField("CDFORMPGTO", 2, "Código"), data::textField("NMFORMPGTO", 30, "Nome")});
+    detailEditJoinsHeader.handler = [this] {
+        if (cdsOrcaEvento.state() == data::DataSetState::Browse && !cdsOrcaEvento.isEmpty()) cdsOrcaEvento.edit();
+    };
     today = [] {
         const QDate now = QDate::currentDate();
         return *data::Date::fromYmd(now.year(), now.month(), now.day());

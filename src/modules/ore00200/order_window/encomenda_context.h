@@ -108,6 +108,10 @@ struct EncomendaContext {
     /// Today's date, the processing date of the checks (the system's calendar).
     std::function<data::Date()> today;
 
+    /// Editing a detail of the order (a term, an item, a remark) puts the browsing header into
+    /// edit, so the order is confirmed as a whole. Code that writes details itself (stamping a
+    /// new order's number) detaches it.
+    ChangeReaction detailEditJoinsHeader;
     /// The reaction to a change of the delivery date, hour or type (depEntregaChange).
     ChangeReaction depEntregaChange;
     /// The reactions to a change of the delivery address's codes, which clear the names and

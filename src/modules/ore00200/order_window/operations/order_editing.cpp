@@ -174,6 +174,8 @@ void OrderEditing::postPending() {
 }
 
 void OrderEditing::stampNewOrderNumber() {
+    // The header is posted and its delta taken: stamping its details must not reopen it.
+    DetachedReactions stamping{&ctx_.detailEditJoinsHeader};
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     const QString number = trimmedText(header.field("NRORCAEVENTO"));
     data::RecordSet& newClient = ctx_.cdsEndeNovoClie;

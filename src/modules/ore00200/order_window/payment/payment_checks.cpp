@@ -52,8 +52,7 @@ PaymentChecks::PaymentChecks(EncomendaContext& context) : QObject(&context.windo
     terms.beforePost = [this](data::RecordSet&) { cdsPrazoPgtoBeforePost(); };
     // dtsPrazoPgtoStateChange: editing a term edits the order.
     connect(ctx_.dtsPrazoPgto, &host::DataSource::stateChanged, this, [this] {
-        if (ctx_.cdsPrazoPgto.editing() && ctx_.cdsOrcaEvento.state() == data::DataSetState::Browse)
-            ctx_.cdsOrcaEvento.edit();
+        if (ctx_.cdsPrazoPgto.editing()) ctx_.detailEditJoinsHeader();
     });
 }
 
