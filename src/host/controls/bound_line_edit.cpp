@@ -211,14 +211,23 @@ void BoundLineEdit::focusInEvent(QFocusEvent* event)
     QLineEdit::focusInEvent(event);
     if (link_->bound() && !exitValidatorsSuspended())
         reload();
-    // An empty masked edit takes what is typed from its first position, however the focus came
-    // (code focusing it leaves the cursor after the blanks, where nothing can be typed).
-    const auto typed = [this] {
-        return std::any_of(text().cbegin(), text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
-    };
-    if (!inputMask().isEmpty() && !typed() && !hasSelectedText())
-        setCursorPosition(0);
+    startEmptyMaskAtFirstPosition();
     emit enter();
+}
+
+void BoundLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    startEmptyMaskAtFirstPosition();
+}
+
+void BoundLineEdit::startEmptyMaskAtFirstPosition()
+{
+    // An empty masked edit takes what is typed from its first position, however the focus or a
+    // click came: after the blanks nothing can be typed.
+    const bool typed = std::any_of(text().cbegin(), text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (!inputMask().isEmpty() && !typed && !hasSelectedText())
+        setCursorPosition(0);
 }
 
 void BoundLineEdit::focusOutEvent(QFocusEvent* event)

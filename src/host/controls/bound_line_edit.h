@@ -72,6 +72,7 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
     FieldLink& link() const { return *link_; }
@@ -83,6 +84,7 @@ private:
     /// Sets the mask and lays the current value out under it.
     void applyMask(const QString& oldMask);
     void onTextEdited(const QString& text);
+    void startEmptyMaskAtFirstPosition();
     bool isTextField() const;
     FieldLink* link_;
     QString oldMask_;

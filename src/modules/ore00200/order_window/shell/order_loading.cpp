@@ -123,8 +123,8 @@ void OrderLoading::cdsOrcaEventoCalcFields() {
     const std::string label = sequence == codes::SeqPrincipal || sequence == codes::SeqFilhaNova
                                   ? number
                                   : number + "/" + sequence;
-    // A new order has neither number nor client yet: its caption stays empty.
-    header.field("DSORCAEVEN").setValue(label.empty() && cliente.empty() ? std::string() : label + " - " + cliente);
+    // A new order has no number yet: its caption is the client alone.
+    header.field("DSORCAEVEN").setValue(label.empty() ? cliente : label + " - " + cliente);
 }
 
 void OrderLoading::sbtVerificarClick() {
