@@ -164,11 +164,15 @@ void BM_NewAndConfirmLarge(benchmark::State& state) {
         window.sbtIncluirClick();
         ui.depEntrega->setDate(QDate::currentDate().addDays(3));
         ui.medHrEntrega->setValueText(QStringLiteral("1430"));
-        ui.dbeVendedor->setValueText(QStringLiteral("0001"));
-        ui.dbeCdTipoRece->setValueText(QStringLiteral("01"));
-        window.context().cdsOrcaEvento.field("NRINSJURCLIE").setValue(data::Value("12345678909"));
-        if (!window.runCommand([&window] { window.sbtConfirmarClick(); })) state.SkipWithError("Confirm failed");
-        if (window.context().cdsOrcaEvento.state() != data::DataSetState::Browse) state.SkipWithError("not saved");
+        data::RecordSet& header = window.context().cdsOrcaEvento;
+        header.field("CDVENDEDOR").setValue(data::Value("0001"));
+        header.field("CDTPRECEOREV").setValue(data::Value("01"));
+        header.field("NRINSJURCLIE").setValue(data::Value("12345678909"));
+        if (!window.runCommand([&window] { window.sbtConfirmarClick(); }) ||
+            window.context().cdsOrcaEvento.state() != data::DataSetState::Browse) {
+            state.SkipWithError(("not saved: " + host::DialogHook::messages().join(QLatin1Char('|')).toStdString()).c_str());
+            break;
+        }
         const auto confirmed = std::chrono::steady_clock::now();
         confirmTime += confirmed - start;
         state.PauseTiming();
