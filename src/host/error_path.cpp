@@ -238,9 +238,10 @@ int DialogHook::message(MsgType type, const QString& text, const std::vector<But
         made.emplace_back(button, b.result);
         if (b.result == escape)
             box.setEscapeButton(button);
-        if (byDefault != buttons.end() && &b == &*byDefault)
-            box.setDefaultButton(button);
     }
+    // The default button also takes the focus, so Enter presses it and no other.
+    if (byDefault != buttons.end())
+        box.setDefaultButton(static_cast<QPushButton*>(made[static_cast<std::size_t>(byDefault - buttons.begin())].first));
     box.exec();
     for (const auto& [button, result] : made)
         if (box.clickedButton() == button)
