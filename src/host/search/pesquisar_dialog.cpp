@@ -202,8 +202,7 @@ void PesquisarDialog::find(const QString& text)
         return;
     }
     // The search column first, then the others: a name typed into a list ordered by code is
-    // found. A narrowed list selects the first row holding the text, else the first starting
-    // with it.
+    // found. The row chosen holds the text (narrowing) or starts with it (locating).
     const int start = std::max(searchColumn_, 0);
     std::vector<int> columns{start};
     for (int c = 0; c < proxy_->columnCount(); ++c)
