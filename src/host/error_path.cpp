@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -204,12 +206,17 @@ void DialogHook::clearShown()
     hook().shown.clear();
 }
 
-int DialogHook::message(MsgType type, const QString& text, const std::vector<Button>& buttons, int escape)
+int DialogHook::message(MsgType type, const QString& text, const std::vector<Button>& buttons, int escape,
+                        int defaultResult)
 {
     const QString title = captionOf(type);
+    const auto byDefault = std::find_if(buttons.begin(), buttons.end(), [&](const Button& b) {
+        return defaultResult == mrNone || b.result == defaultResult;
+    });
     HookState& state = hook();
     if (state.armed) {
         ShownDialog record{QStringLiteral("message"), title, text, {}, escape, true};
+        record.defaultAnswer = byDefault == buttons.end() ? mrNone : byDefault->result;
         for (const Button& b : buttons)
             record.buttons << b.caption;
         // A box with a single button asks nothing: it is answered with that button.
@@ -232,8 +239,9 @@ int DialogHook::message(MsgType type, const QString& text, const std::vector<But
         if (b.result == escape)
             box.setEscapeButton(button);
     }
-    if (!made.empty())
-        box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+    // The default button also takes the focus, so Enter presses it and no other.
+    if (byDefault != buttons.end())
+        box.setDefaultButton(static_cast<QPushButton*>(made[static_cast<std::size_t>(byDefault - buttons.begin())].first));
     box.exec();
     for (const auto& [button, result] : made)
         if (box.clickedButton() == button)

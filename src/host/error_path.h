@@ -86,6 +86,7 @@ struct ShownDialog {
     QStringList buttons;
     int answer = mrNone;
     bool answered = true;  ///< false when the queue held no answer for it
+    int defaultAnswer = mrNone;  ///< what Enter answers: the result of the default button
 };
 
 class DialogHook {
@@ -113,12 +114,14 @@ public:
     static void clearShown();
 
     /// Shows a message box: `buttons` are the captions with the result each returns; `escape`
-    /// is the result when the box is closed without a button.
+    /// is the result when the box is closed without a button; `defaultResult` names the default
+    /// button, the one Enter presses (mrNone: the first).
     struct Button {
         QString caption;
         int result;
     };
-    static int message(MsgType type, const QString& text, const std::vector<Button>& buttons, int escape);
+    static int message(MsgType type, const QString& text, const std::vector<Button>& buttons, int escape,
+                       int defaultResult = mrNone);
     /// Runs a modal dialog (its exec()); every modal dialog of the host and its screens comes here.
     static int exec(QDialog& dialog);
 

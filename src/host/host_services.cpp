@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalBlocker>
 
 namespace host {
 
@@ -42,17 +43,20 @@ void HostServices::setOperator(QString code, QString name)
 {
     operator_ = std::move(code);
     operatorName_ = std::move(name);
+    emit changed();
 }
 
 void HostServices::setBranch(QString code, QString name)
 {
     branch_ = std::move(code);
     branchName_ = std::move(name);
+    emit changed();
 }
 
 void HostServices::setModuFili(bool tied)
 {
     tiedToBranch_ = tied;
+    emit changed();
 }
 
 void HostServices::setServer(QString host, int port)
@@ -61,6 +65,7 @@ void HostServices::setServer(QString host, int port)
     serverPort_ = port;
     if (suite_)
         suite_->Close();
+    emit changed();
 }
 
 void HostServices::setSessionToken(QString token)
@@ -101,11 +106,15 @@ void HostServices::applyLogin(const rpc::Variant& answer)
     const rpc::Variant& levels = member("NIVEIS");
     const int levelCount = levels.isNull() ? 0 : static_cast<int>(levels.asInteger());
 
-    setSessionToken(token);
-    setOperator(code, name);
-    setBranch(branch, branchName);
-    setModuFili(isTied);
-    setProductPicture(picture, levelCount);
+    {
+        const QSignalBlocker once(this);
+        setSessionToken(token);
+        setOperator(code, name);
+        setBranch(branch, branchName);
+        setModuFili(isTied);
+        setProductPicture(picture, levelCount);
+    }
+    emit changed();
 }
 
 QString HostServices::DBPict(int kind) const

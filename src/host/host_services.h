@@ -5,10 +5,13 @@
 //
 // One object, built by the shell at login and passed by reference to every plug-in; nothing here
 // is a global. The getters keep the suite's names (Operador, FiliProc, WebURL, ...), so screen
-// code reads as the suite's screens do.
+// code reads as the suite's screens do. `changed` follows every change of the operator, the
+// branch (and its tie) and the server, so what shows them (the shell's status bar, the screens'
+// titles) never goes stale.
 
 #include "host/plugin.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -43,16 +46,16 @@ private:
     int levels_ = 0;
 };
 
-class HostServices {
+class HostServices : public QObject {
+    Q_OBJECT
+
 public:
     /// Opens a screen module by its code with the caller's parameters and returns when its
     /// window has closed. Installed by the shell; throws AbortError when the module cannot open.
     using ModuleLoader = std::function<void(const QString& code, const ModuleParams& params)>;
 
     HostServices();
-    ~HostServices();
-    HostServices(const HostServices&) = delete;
-    HostServices& operator=(const HostServices&) = delete;
+    ~HostServices() override;
 
     // ---- the logged operator
     const QString& Operador() const { return operator_; }
@@ -101,6 +104,10 @@ public:
     /// Opens screen `code` with `params`; returns when its window closes. Throws AbortError when
     /// no loader is installed or the module cannot be opened.
     void LoadBPL(const QString& code, const ModuleParams& params);
+
+signals:
+    /// The operator, the branch, the tie to it or the server changed.
+    void changed();
 
 private:
     QString operator_, operatorName_, branch_, branchName_;

@@ -38,10 +38,16 @@ void LookupQuery::Open()
     for (const auto& [name, value] : params_)
         params.emplace_back(name.toStdString(), rpc::Variant(value.AsString().toStdString()));
     const rpc::Answer answer = suite_.call(QStringLiteral("Lookup"), {rpc::Variant(name_.toStdString()), rpc::Variant(std::move(params))});
+    const auto fail = [this](const QString& why) {
+        // The rows of an earlier answer must not pass for this one's, nor its empty list for
+        // "nothing found".
+        rows_.close();
+        throw AbortError(hostMessages().Format(QStringLiteral("LOOKUP_FALHA"), {name_, why}));
+    };
     if (!answer.ok())
-        throw AbortError(hostMessages().Format(QStringLiteral("LOOKUP_FALHA"), {name_, QString::fromStdString(*answer.error)}));
+        fail(QString::fromStdString(*answer.error));
     if (answer.result.kind() != rpc::VariantKind::Packet)
-        throw AbortError(hostMessages().Format(QStringLiteral("LOOKUP_FALHA"), {name_, QStringLiteral("resposta sem registros")}));
+        fail(QStringLiteral("resposta sem registros"));
     rows_.setData(answer.result.asPacket());
 }
 

@@ -43,7 +43,8 @@ public:
     QStringList paramNames() const;
 
     /// Runs beforeOpen, then the lookup; the rows replace the record set's (fields as defined, or
-    /// the answer's). Throws AbortError with the server's text when the lookup fails.
+    /// the answer's). When the lookup fails the record set is closed and AbortError raised with
+    /// the server's text, so a failure never reads as an empty answer.
     void Open();
     void Close();
     bool Active() const { return rows_.active(); }

@@ -129,6 +129,19 @@ int TMessages::ShowMsgAlert(const QString& key, MsgType type, const QStringList&
     return DialogHook::message(type, Msg(key), list, mrCancel);
 }
 
+bool TMessages::ConfirmDiscard(const QString& key, const QStringList& args) const
+{
+    return confirmDiscard(Format(key, args));
+}
+
+bool confirmDiscard(const QString& question)
+{
+    const TMessages& host = hostMessages();
+    return DialogHook::message(MsgType::Confirmation, question,
+                               {{host.Msg(QStringLiteral("BTN_SIM")), mrYes}, {host.Msg(QStringLiteral("BTN_NAO")), mrNo}},
+                               mrNo, mrNo) == mrYes;
+}
+
 const TMessages& hostMessages()
 {
     static const TMessages catalogue(QStringLiteral(
@@ -162,6 +175,7 @@ const TMessages& hostMessages()
         "AVI_CONSULTANDO|Consultando...\n"
         "AVI_AGUARDE|Aguarde...\n"
         "ERRO_INTERNO|Erro inesperado: %s\n"
+        "BANCO_INDISP|O banco de dados do servidor de aplicação não está disponível.\n"
         "COD_MASCARA|Código %s não confere com a máscara %s.\n"
         "PROD_FILIAL|Filial %s\n"
         "OPER_SESSAO|O acesso do operador %s só pode ser consultado na sessão dele.\n"

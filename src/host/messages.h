@@ -74,10 +74,17 @@ public:
     /// that key's text; answers mrFirstCustom + the index of the button pressed, mrCancel when
     /// the box is closed without one.
     int ShowMsgAlert(const QString& key, MsgType type, const QStringList& buttonKeys) const;
+    /// confirmDiscard with the text of `key`, its placeholders filled with `args`.
+    bool ConfirmDiscard(const QString& key, const QStringList& args = {}) const;
 
 private:
     std::map<QString, QString> texts_;
 };
+
+/// Asks `question` before deleting or discarding data: "Sim" and "Não", "Não" being the default
+/// button and the answer to Escape, so that Enter never deletes by accident. The question names
+/// what goes ("Confirma a exclusão da encomenda 0000000002/00?"). True only for "Sim".
+bool confirmDiscard(const QString& question);
 
 /// The host library's own catalogue (texts of its dialogs, controls and errors).
 const TMessages& hostMessages();

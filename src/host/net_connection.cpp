@@ -8,6 +8,10 @@
 
 namespace host {
 
+namespace {
+constexpr int databaseUnavailable = 503;
+}  // namespace
+
 NetConnection::NetConnection(HostServices& services, QString serverName, QObject* parent)
     : QObject(parent), services_(services), serverName_(std::move(serverName))
 {
@@ -31,7 +35,13 @@ rpc::Answer NetConnection::call(const QString& method, const rpc::Array& args)
         if (!client_ || client_->host() != services_.WebURL().toStdString() || client_->port() != services_.WebPort())
             client_ = std::make_unique<rpc::RpcClient>(services_.WebURL().toStdString(), services_.WebPort());
         client_->setToken(services_.sessionToken().toStdString());
-        return client_->call(serverName_.toStdString(), method.toStdString(), args);
+        rpc::Answer answer = client_->call(serverName_.toStdString(), method.toStdString(), args);
+        // The server answers 503 while its database cannot be reached; a proxy in front of it
+        // may answer the same with a page of its own, so the status alone decides the text.
+        if (!answer.ok() && answer.httpStatus == databaseUnavailable)
+            return rpc::Answer::failure(hostMessages().Msg(QStringLiteral("BANCO_INDISP")).toStdString(),
+                                        databaseUnavailable);
+        return answer;
     } catch (const rpc::SessionError& error) {
         if (ThrowException)
             throw AbortError(QString::fromUtf8(error.what()));

@@ -41,8 +41,9 @@ public:
 
     /// Calls `method` of the server object (opening first when closed). Transport failures,
     /// an expired session and server errors all come back as an error answer with a text for
-    /// the user (httpStatus 0 for a transport failure, 401 for the session); with ThrowException
-    /// the first two raise AbortError instead.
+    /// the user (httpStatus 0 for a transport failure, 401 for the session, 503 with the host's
+    /// "BANCO_INDISP" text when the server's database is unavailable); with ThrowException the
+    /// first two raise AbortError instead.
     rpc::Answer call(const QString& method, const rpc::Array& args);
     /// call() and CheckResultServ in one: the payload, or AbortError with the answer's text.
     rpc::Variant callChecked(const QString& method, const rpc::Array& args);

@@ -194,6 +194,15 @@ void ScreenModules::remember(const QString& code, QWidget* window)
     windows.emplace_back(window);
 }
 
+QString ScreenModules::codeOf(const QWidget* window) const
+{
+    for (const auto& [code, entry] : loaded_)
+        for (const auto& known : entry.windows)
+            if (known && known == window)
+                return code;
+    return {};
+}
+
 void ScreenModules::openModal(const QString& code, const ModuleParams& params)
 {
     QWidget* window = module(code).open(services_, params);

@@ -60,6 +60,8 @@ public:
     /// module showed none). A window already placed is handed again (to bring it to the front).
     QWidget* openWindow(const QString& code, const ModuleParams& params = {});
     std::function<void(QWidget* window)> placeWindow;
+    /// The code of the module whose open window `window` is; empty for any other widget.
+    QString codeOf(const QWidget* window) const;
 
     /// Makes openModal the LoadBPL of the services.
     void installLoader();

@@ -45,6 +45,10 @@ void ApplicationServer::install() {
         return suiteLogin(*sessions_, *store_, context, args);
     });
     rpc_->exemptFromSession("suite", "Login");
+    // What the client's "Sobre" box names; only the engine, never where the data live.
+    rpc_->handle("suite", "ServerInfo", [this](const rpc::CallContext&, const rpc::Array&) {
+        return rpc::Variant(rpc::Object{{"engine", rpc::Variant(store_->engine() == Engine::Postgres ? "PostgreSQL" : "SQLite")}});
+    });
     for (const auto& entry : registry_.entries()) {
         const MethodHandler handler = entry.handler;
         rpc_->handle(entry.object, entry.method, [this, handler](const rpc::CallContext& context, const rpc::Array& args) {

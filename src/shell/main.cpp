@@ -10,9 +10,11 @@
 #include "host/screen_modules.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
+#include "shell/qt_translations.h"
 #include "shell/server_link.h"
 
 #include <QCommandLineParser>
+#include <QLocale>
 #include <QSettings>
 
 int main(int argc, char** argv)
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
     host::Application app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("encomenda"));
     QCoreApplication::setApplicationName(QStringLiteral("encomenda"));
+    shell::installQtTranslations(app, QLocale::system());
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Encomenda - pedidos de produção e eventos"));
@@ -44,9 +47,8 @@ int main(int argc, char** argv)
     if (host::DialogHook::exec(login) != QDialog::Accepted)
         return 0;
 
-    shell::MainWindow window(services, modules);
+    shell::MainWindow window(services, modules, link, settings);
     services.setMainWindow(&window);
-    window.refreshStatus();
     window.show();
     if (const QString code = options.value(firstScreen); !code.isEmpty())
         QMetaObject::invokeMethod(&window, [&window, code] { window.openScreen(code); }, Qt::QueuedConnection);

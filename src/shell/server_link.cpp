@@ -80,6 +80,36 @@ bool ServerLink::embeddedRunning() const
     return embedded_ && embedded_->running();
 }
 
+bool ServerLink::usingEmbedded() const
+{
+    return embeddedRunning() && services_.WebURL() == QString::fromStdString(embedded_->host())
+           && services_.WebPort() == embedded_->port();
+}
+
+ServerLink::Session ServerLink::session() const
+{
+    return {services_.WebURL(),
+            services_.WebPort(),
+            services_.sessionToken(),
+            services_.Operador(),
+            services_.NomeOperador(),
+            services_.FiliProc(),
+            services_.NomeFiliProc(),
+            services_.ModuFili(),
+            services_.DBPict(0),
+            services_.DBPictObj(0).GetTtNiveis()};
+}
+
+void ServerLink::restore(const Session& saved)
+{
+    services_.setServer(saved.host, saved.port);
+    services_.setSessionToken(saved.token);
+    services_.setOperator(saved.operatorCode, saved.operatorName);
+    services_.setBranch(saved.branch, saved.branchName);
+    services_.setModuFili(saved.tiedToBranch);
+    services_.setProductPicture(saved.picture, saved.pictureLevels);
+}
+
 QString ServerLink::address() const
 {
     return QStringLiteral("%1:%2").arg(services_.WebURL()).arg(services_.WebPort());

@@ -36,8 +36,24 @@ public:
     void login(const QString& operatorCode, const QString& password);
 
     bool embeddedRunning() const;
+    /// True when the services use the embedded server.
+    bool usingEmbedded() const;
     /// The address the services use now, "host:port".
     QString address() const;
+
+    /// What a login puts into the services: the server and the operator's session.
+    struct Session {
+        QString host;
+        int port = 0;
+        QString token, operatorCode, operatorName, branch, branchName;
+        bool tiedToBranch = false;
+        QString picture;
+        int pictureLevels = 0;
+    };
+    /// The services' server and session now.
+    Session session() const;
+    /// Puts a session taken before back into the services (a change of operator given up).
+    void restore(const Session& saved);
 
 private:
     host::HostServices& services_;

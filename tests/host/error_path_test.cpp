@@ -8,9 +8,12 @@
 #include "host/messages.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -124,6 +127,61 @@ TEST_F(ErrorPath, AQuestionWithoutAnAnswerIsRecordedAndEscaped)
     EXPECT_EQ(m.ShowMsg(QStringLiteral("PERG"), host::MsgType::Confirmation, host::mbYes | host::mbNo), host::mrNo);
     ASSERT_EQ(host::DialogHook::unanswered().size(), 1u);
     host::DialogHook::clearShown();  // expected here: keep the fixture's check for the others
+}
+
+TEST_F(ErrorPath, OnlyQuestionsThatDiscardDataDefaultToNo)
+{
+    const host::TMessages m(QStringLiteral("PERG|Gera os pedidos?\nEXC|Confirma a exclusão da encomenda %s/%s?\n"));
+    const struct {
+        const char* what;
+        std::function<bool()> ask;
+        const char* text;
+        int defaultAnswer;
+    } cases[] = {
+        {"an ordinary question", [&] { return m.ShowMsg(QStringLiteral("PERG"), host::MsgType::Confirmation, host::mbYes | host::mbNo) == host::mrYes; },
+         "Gera os pedidos?", host::mrYes},
+        {"a deletion", [&] { return m.ConfirmDiscard(QStringLiteral("EXC"), {QStringLiteral("0000000002"), QStringLiteral("00")}); },
+         "Confirma a exclusão da encomenda 0000000002/00?", host::mrNo},
+        {"a discard", [] { return host::confirmDiscard(QStringLiteral("Deseja cancelar as alterações?")); },
+         "Deseja cancelar as alterações?", host::mrNo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::DialogHook::clearShown();
+        host::DialogHook::answer(host::mrYes);
+        EXPECT_TRUE(c.ask());
+        ASSERT_EQ(host::DialogHook::shown().size(), 1u);
+        const host::ShownDialog& box = host::DialogHook::shown().front();
+        EXPECT_EQ(box.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(box.buttons, (QStringList{QStringLiteral("&Sim"), QStringLiteral("&Não")}));
+        EXPECT_EQ(box.defaultAnswer, c.defaultAnswer);
+        host::DialogHook::answer(host::mrNo);
+        EXPECT_FALSE(c.ask());
+    }
+}
+
+TEST_F(ErrorPath, EnterOrEscapeOnARealDeleteQuestionNeverDeletes)
+{
+    // The box as the clerk meets it: the keyboard's key goes to whatever holds the focus.
+    host::DialogHook::disarm();
+    show();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+        SCOPED_TRACE(QTest::toString(key));
+        QString asked;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible() || !QApplication::focusWidget())
+                return;
+            press.stop();
+            asked = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            QTest::keyClick(QApplication::focusWidget(), key);
+        });
+        press.start(0);
+        EXPECT_FALSE(host::confirmDiscard(QStringLiteral("Confirma a exclusão da encomenda 0000000002/00?")));
+        EXPECT_EQ(asked, QStringLiteral("Confirma a exclusão da encomenda 0000000002/00?"));
+    }
+    host::DialogHook::arm();
 }
 
 TEST_F(ErrorPath, DialogsAreDrivenByTheQueuedAction)

@@ -2,6 +2,7 @@
 
 #include "gui_fixture.h"
 
+#include "host/controls/btnpesquisa.h"
 #include "host/host_services.h"
 #include "host/lookup_query.h"
 #include "host/net_connection.h"
@@ -9,6 +10,11 @@
 #include "host/product_code.h"
 #include "rpc/errors.h"
 #include "rpc/rpc_server.h"
+
+#include <httplib.h>
+
+#include <string>
+#include <thread>
 
 
 namespace {
@@ -48,6 +54,31 @@ public:
     rpc::RpcServer server;
     int port = 0;
     std::size_t lastParams = 0;
+};
+
+/// A server on loopback that answers every call with one HTTP status and body, as the
+/// application server does when its database is down (503) or a handler fails (500), or as a
+/// proxy in front of it does with a page of its own.
+class StatusServer {
+public:
+    StatusServer(int status, std::string body, std::string contentType)
+    {
+        http.Post(R"(/rpc/([^/]+)/([^/]+))", [=](const httplib::Request&, httplib::Response& response) {
+            response.status = status;
+            response.set_content(body, contentType);
+        });
+        port = http.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { http.listen_after_bind(); });
+    }
+    ~StatusServer()
+    {
+        http.stop();
+        thread.join();
+    }
+
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
 };
 
 /// A port nothing listens on: one a server just gave back.
@@ -95,6 +126,74 @@ TEST_F(NetConnectionTest, CallsCarryTheSessionAndServerErrorsComeBackAsAnswers)
     } catch (const host::AbortError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("Filial sem contador."));
     }
+}
+
+TEST_F(NetConnectionTest, ADatabaseThatIsDownIsNamedAndOtherFaultsKeepTheirText)
+{
+    const QString databaseDown = QStringLiteral("O banco de dados do servidor de aplicação não está disponível.");
+    const struct {
+        const char* what;
+        int status;
+        const char* body;
+        const char* contentType;
+        QString shown;
+    } cases[] = {
+        {"the server's answer", 503, R"({"error":{"message":"O banco de dados não está disponível"}})", "application/json",
+         databaseDown},
+        {"a proxy's page", 503, "<html>Service Unavailable</html>", "text/html", databaseDown},
+        {"a fault of the server", 500, R"({"error":{"message":"Erro interno do servidor de aplicação."}})",
+         "application/json", QStringLiteral("Erro interno do servidor de aplicação.")},
+    };
+    services.setSessionToken(QStringLiteral("tok"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusServer server(c.status, c.body, c.contentType);
+        services.setServer(QStringLiteral("127.0.0.1"), server.port);
+        {
+            host::NetConnection net(services, QStringLiteral("ORE00200.rdmEncomenda"));
+            const rpc::Answer answer = net.call(QStringLiteral("GetPrxEncomenda"), {});
+            ASSERT_FALSE(answer.ok());
+            EXPECT_EQ(QString::fromStdString(*answer.error), c.shown);
+            EXPECT_EQ(answer.httpStatus, c.status);
+            try {
+                net.callChecked(QStringLiteral("GetPrxEncomenda"), {});
+                ADD_FAILURE() << "no abort";
+            } catch (const host::AbortError& error) {
+                EXPECT_EQ(error.text(), c.shown);
+            }
+        }
+        services.suite().Close();  // a connection left open would hold the server's stop
+    }
+}
+
+TEST_F(NetConnectionTest, AFailedLookupSaysSoAndNeverReadsAsAnEmptyList)
+{
+    LoopbackServer loopback;
+    services.setServer(QStringLiteral("127.0.0.1"), loopback.port);
+    services.setSessionToken(QStringLiteral("tok"));
+    host::LookupQuery products(services.suite(), QStringLiteral("ORE00200.qryProduto"), {QStringLiteral("P_CDPRODUTO")});
+    products.Open();
+    ASSERT_EQ(products.recordSet().recordCount(), 2);
+
+    StatusServer down(503, R"({"error":{"message":"O banco de dados não está disponível"}})", "application/json");
+    services.setServer(QStringLiteral("127.0.0.1"), down.port);
+    const QString failure = QStringLiteral(
+        "Falha na consulta ORE00200.qryProduto: O banco de dados do servidor de aplicação não está disponível.");
+    try {
+        products.Open();
+        ADD_FAILURE() << "no abort";
+    } catch (const host::AbortError& error) {
+        EXPECT_EQ(error.text(), failure);
+    }
+    EXPECT_FALSE(products.Active()) << "the rows of the earlier answer are gone";
+
+    host::BtnPesquisa button(window.get());
+    button.setLookup(&products);
+    button.setEmptyMessage(QStringLiteral("Não há produto cadastrado."));
+    host::DialogHook::clearShown();
+    EXPECT_FALSE(button.search());
+    EXPECT_EQ(host::DialogHook::messages(), QStringList{failure});
+    services.suite().Close();
 }
 
 TEST_F(NetConnectionTest, LookupSendsItsParametersAndLoadsTheRows)

@@ -9,9 +9,13 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
+
+#include <cstring>
 
 namespace {
 
@@ -60,6 +64,68 @@ TEST_F(Search, NarrowingKeepsOnlyMatchingRows)
     });
     EXPECT_TRUE(host::Pesquisar(*rows, QStringLiteral("Produto"), true, true, window.get()));
     EXPECT_EQ(rows->field("CDPRODUTO").asString(), "0003");
+}
+
+/// The names the list shows, in order.
+QStringList shownNames(host::PesquisarDialog& dialog)
+{
+    auto* view = static_cast<QAbstractItemView*>(dialog.list());
+    QStringList names;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        names << view->model()->index(r, 1).data().toString();
+    return names;
+}
+
+TEST_F(Search, TheSearchBoxNarrowsTheListAsTheClerkTypes)
+{
+    const struct {
+        const char* typed;
+        QStringList shown;
+        int selected;  ///< record-set row
+    } cases[] = {
+        {"tor", {QStringLiteral("Torta")}, 1},
+        {"TOR", {QStringLiteral("Torta")}, 1},
+        {"pao", {QStringLiteral("Pão")}, 2},
+        {"0002", {QStringLiteral("Torta")}, 1},
+        {"000", {QStringLiteral("Bolo"), QStringLiteral("Torta"), QStringLiteral("Pão")}, 0},
+        // Every row holds a "P" in its presentation; the name that starts with it is chosen.
+        {"p", {QStringLiteral("Bolo"), QStringLiteral("Torta"), QStringLiteral("Pão")}, 2},
+        {"xyz", {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QStringList shown, afterErasing;
+        int selected = -2;
+        host::DialogHook::answer([&](QDialog& d) {
+            auto& dialog = static_cast<host::PesquisarDialog&>(d);
+            QTest::keyClicks(dialog.searchBox(), QString::fromUtf8(c.typed));
+            shown = shownNames(dialog);
+            selected = dialog.selectedRow();
+            for (std::size_t i = 0; i < std::strlen(c.typed); ++i)
+                QTest::keyClick(dialog.searchBox(), Qt::Key_Backspace);
+            afterErasing = shownNames(dialog);
+        });
+        EXPECT_FALSE(host::Pesquisar(*rows, QStringLiteral("Produto")));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(afterErasing, (QStringList{QStringLiteral("Bolo"), QStringLiteral("Torta"), QStringLiteral("Pão")}));
+    }
+}
+
+TEST_F(Search, AColumnsTitleLimitsTheNarrowingToThatColumn)
+{
+    host::DialogHook::answer([](QDialog& d) {
+        auto& dialog = static_cast<host::PesquisarDialog&>(d);
+        auto* view = static_cast<QTableView*>(dialog.list());
+        QHeaderView* header = view->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+        QTest::keyClicks(dialog.searchBox(), "p");
+        EXPECT_EQ(shownNames(dialog), QStringList{QStringLiteral("Pão")});
+        QTest::keyClick(dialog.searchBox(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(host::Pesquisar(*rows, QStringLiteral("Produto")));
+    EXPECT_EQ(rows->field("NMPRODUTO").asString(), "Pão");
 }
 
 TEST_F(Search, MultiChoiceListKeepsTheOrderOfChoosing)
@@ -111,12 +177,15 @@ TEST_F(Search, SearchButtonPreparesSearchesAndReports)
     QSignalSpy before(&btn, &host::BtnPesquisa::beforePesq);
     QSignalSpy after(&btn, &host::BtnPesquisa::afterPesq);
 
-    host::DialogHook::answer([](QDialog& d) {
+    int shown = -1;
+    host::DialogHook::answer([&](QDialog& d) {
         auto& dialog = static_cast<host::PesquisarDialog&>(d);
-        QTest::keyClicks(dialog.searchBox(), "p");
+        QTest::keyClicks(dialog.searchBox(), "pa");
+        shown = static_cast<QAbstractItemView*>(dialog.list())->model()->rowCount();
         QTest::keyClick(dialog.searchBox(), Qt::Key_Return);
     });
     EXPECT_TRUE(btn.search());
+    EXPECT_EQ(shown, 1) << "the button's search narrows the list";
     EXPECT_EQ(before.count(), 1);
     EXPECT_EQ(after.count(), 1);
     EXPECT_EQ(rows->field("NMPRODUTO").asString(), "Pão");

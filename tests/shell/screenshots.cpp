@@ -62,9 +62,8 @@ int main(int argc, char** argv)
     if (!login.tryLogin())
         return 1;
 
-    shell::MainWindow window(services, modules);
+    shell::MainWindow window(services, modules, link, settings);
     services.setMainWindow(&window);
-    window.refreshStatus();
     window.show();
 
     // The demo order 0001/0000000002/00 was taken for a client not registered yet.

@@ -34,7 +34,7 @@ public:
     void setEmptyMessage(QString text) { emptyMessage_ = std::move(text); }
 
     /// Options handed to Pesquisar (search.h).
-    bool narrowList = false;
+    bool narrowList = true;
     bool incremental = true;
 
     /// What a click does; true when a row was picked.

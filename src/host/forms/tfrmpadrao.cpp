@@ -23,6 +23,7 @@ namespace {
 
 // The base screen's general catalogue.
 const char* const generalCatalogue = R"(Excl|Confirma a exclusão do registro?
+ExclNome|Confirma a exclusão de "%s"?
 Canc|Deseja cancelar as alterações?
 Fech|Existem alterações não confirmadas. Deseja fechar a tela e perdê-las?
 Vazio|Não há registro selecionado.
@@ -109,6 +110,17 @@ void TfrmPadrao::buildFrame()
     };
     for (const auto& look : icons)
         look.button->setIcon(style()->standardIcon(look.icon));
+    // The tooltip teaches the key of the twin menu item.
+    const std::pair<QToolButton*, QAction*> twins[] = {
+        {sbtIncluir(), mnuIncluir()},     {sbtAlterar(), mnuAlterar()},   {sbtExcluir(), mnuExcluir()},
+        {sbtConfirmar(), mnuConfirmar()}, {sbtCancelar(), mnuCancelar()}, {sbtVerificar(), mnuVerificar()},
+        {sbtImprimir(), mnuImprimir()},   {sbtSair(), mnuSair()},
+    };
+    for (const auto& [button, action] : twins) {
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        if (!key.isEmpty())
+            button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(), key));
+    }
 
     // Menu shortcuts act while the focus is anywhere inside this screen, and only there: two
     // screens open side by side never fight over a key.
@@ -223,11 +235,6 @@ data::RecordSet& currentRow(const TfrmPadrao& screen)
     return rs;
 }
 
-bool confirmed(const TMessages& catalogue, const char* key)
-{
-    return catalogue.ShowMsg(QString::fromLatin1(key), MsgType::Confirmation, mbYes | mbNo, 0) == mrYes;
-}
-
 }  // namespace
 
 void TfrmPadrao::sbtIncluirClick()
@@ -245,7 +252,7 @@ void TfrmPadrao::sbtAlterarClick()
 void TfrmPadrao::sbtExcluirClick()
 {
     data::RecordSet& rs = currentRow(*this);
-    if (confirmed(msgGeral(), "Excl"))
+    if (confirmDiscard(discardQuestion(Discard::Delete)))
         rs.remove();
 }
 
@@ -259,7 +266,7 @@ void TfrmPadrao::sbtConfirmarClick()
 void TfrmPadrao::sbtCancelarClick()
 {
     data::RecordSet& rs = openRecordSet(*this);
-    if (rs.editing() && confirmed(msgGeral(), "Canc"))
+    if (rs.editing() && confirmDiscard(discardQuestion(Discard::Cancel)))
         rs.cancel();
 }
 
@@ -314,6 +321,20 @@ void TfrmPadrao::mnuFormularioClick()
 }
 
 // ---- hooks
+
+QString TfrmPadrao::discardQuestion(Discard what) const
+{
+    switch (what) {
+    case Discard::Delete: {
+        const QString caption = dbnPadrao()->caption().trimmed();
+        return caption.isEmpty() ? msgGeral().Msg(QStringLiteral("Excl"))
+                                 : msgGeral().Format(QStringLiteral("ExclNome"), {caption});
+    }
+    case Discard::Cancel: return msgGeral().Msg(QStringLiteral("Canc"));
+    case Discard::Close: break;
+    }
+    return msgGeral().Msg(QStringLiteral("Fech"));
+}
 
 void TfrmPadrao::dtsPadraoStateChange()
 {
@@ -371,7 +392,7 @@ bool TfrmPadrao::FormCloseQuery()
     data::RecordSet* rs = recordSetPadrao();
     if (!rs || !rs->active() || (!rs->editing() && rs->changeCount() == 0))
         return true;
-    if (!confirmed(msgGeral(), "Fech"))
+    if (!confirmDiscard(discardQuestion(Discard::Close)))
         return false;
     if (rs->editing())
         rs->cancel();

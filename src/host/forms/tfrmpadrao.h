@@ -36,6 +36,10 @@
 //   Cancel while editing; Refresh and Print when not editing. A screen with its own enabling
 //   rule overrides it.
 // - FormCloseQuery / FormClose: when the window is asked to close; see there.
+// - discardQuestion(what): the question Delete, Cancel and closing ask before data goes; a
+//   screen names its record there. Every such question defaults to "Não" (confirmDiscard).
+//
+// Each base button's tooltip names its command and the command's shortcut ("Incluir (F2)").
 
 #include <QMainWindow>
 
@@ -136,11 +140,11 @@ public slots:
     virtual void sbtIncluirClick();
     /// Change: the form page comes to the front and the current row goes into edit.
     virtual void sbtAlterarClick();
-    /// Delete: asks "Excl"; on Yes deletes the current row.
+    /// Delete: asks discardQuestion(Discard::Delete); on Yes deletes the current row.
     virtual void sbtExcluirClick();
     /// Confirm: posts the row being edited.
     virtual void sbtConfirmarClick();
-    /// Cancel: asks "Canc"; on Yes cancels the edit in progress.
+    /// Cancel: asks discardQuestion(Discard::Cancel); on Yes cancels the edit in progress.
     virtual void sbtCancelarClick();
     /// Refresh: the base screen holds no data of its own to reload; it leaves the page and the
     /// cursor as they are and recomputes the commands. Screens that load data override it.
@@ -152,13 +156,20 @@ public slots:
     virtual void mnuFormularioClick();
 
 protected:
+    /// What a base question that deletes or discards data is about.
+    enum class Discard { Delete, Cancel, Close };
+    /// The text of that question. The base version gives the general catalogue's "Excl" (or
+    /// "ExclNome" naming the navigator's caption when it shows one), "Canc" and "Fech"; a screen
+    /// overrides it to name its record ("Confirma a exclusão da encomenda 0000000002/00?").
+    virtual QString discardQuestion(Discard what) const;
     virtual void dtsPadraoStateChange();
     virtual bool pgcPadraoChanging(QWidget* from, QWidget* to);
     virtual void pgcPadraoChange();
     virtual void dbnPadraoClick();
     virtual void habilitaComandos();
-    /// Whether the window may close. The base version asks "Fech" when dtsPadrao's record set
-    /// is editing or holds unsent changes; on Yes the edit is cancelled and the window closes.
+    /// Whether the window may close. The base version asks discardQuestion(Discard::Close) when
+    /// dtsPadrao's record set is editing or holds unsent changes; on Yes the edit is cancelled
+    /// and the window closes.
     virtual bool FormCloseQuery();
     /// Runs once the window is going to close; the screen frees what it holds here.
     virtual void FormClose();

@@ -6,10 +6,27 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSortFilterProxyModel>
 
 #include <algorithm>
 
 namespace host {
+
+namespace {
+
+/// The text as the search compares it: case folded, accents dropped ("Pão" and "pao" meet).
+QString searchForm(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.toCaseFolded();
+}
+
+}  // namespace
 
 /// The list as shown: narrowed by the search text, with a check box per row in multi-choice mode.
 class PesquisarDialog::CheckModel : public QSortFilterProxyModel {
@@ -17,7 +34,20 @@ public:
     CheckModel(data::RecordSet& rows, int keyField, QStringList& chosen, QObject* parent)
         : QSortFilterProxyModel(parent), rows_(rows), keyField_(keyField), chosen_(chosen)
     {
-        setFilterCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+    /// Keeps the rows whose text in `column` (-1: in any column) holds `text`.
+    void narrow(const QString& text, int column)
+    {
+        needle_ = searchForm(text);
+        column_ = column;
+        invalidateFilter();
+    }
+
+    /// Whether the text of the cell holds `text` as the narrowing compares (searchForm).
+    bool holds(const QModelIndex& index, const QString& folded) const
+    {
+        return searchForm(index.data(Qt::DisplayRole).toString()).contains(folded);
     }
 
     QString keyOf(const QModelIndex& index) const
@@ -56,10 +86,25 @@ public:
         return out;
     }
 
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& parent) const override
+    {
+        if (needle_.isEmpty())
+            return true;
+        const int first = column_ >= 0 ? column_ : 0;
+        const int last = column_ >= 0 ? column_ : sourceModel()->columnCount(parent) - 1;
+        for (int c = first; c <= last; ++c)
+            if (holds(sourceModel()->index(sourceRow, c, parent), needle_))
+                return true;
+        return false;
+    }
+
 private:
     data::RecordSet& rows_;
     int keyField_;
     QStringList& chosen_;
+    QString needle_;
+    int column_ = -1;
 };
 
 PesquisarDialog::PesquisarDialog(data::RecordSet& rows, const QString& title, bool narrowList, bool incremental,
@@ -149,26 +194,29 @@ int PesquisarDialog::selectedRow() const
 
 void PesquisarDialog::find(const QString& text)
 {
-    if (narrowList_) {
-        proxy_->setFilterKeyColumn(searchColumn_);
-        proxy_->setFilterFixedString(text);
-        if (proxy_->rowCount() > 0)
-            ui_->grdLista->setCurrentIndex(proxy_->index(0, searchColumn_));
+    if (narrowList_)
+        proxy_->narrow(text, searchColumn_);
+    if (text.isEmpty()) {
+        if (narrowList_ && proxy_->rowCount() > 0)
+            ui_->grdLista->setCurrentIndex(proxy_->index(0, 0));
         return;
     }
-    if (text.isEmpty())
-        return;
-    // The search column first, then the others: a name typed into a list ordered by code is found.
-    std::vector<int> columns{searchColumn_};
+    // The search column first, then the others: a name typed into a list ordered by code is
+    // found. The row chosen holds the text (narrowing) or starts with it (locating).
+    const int start = std::max(searchColumn_, 0);
+    std::vector<int> columns{start};
     for (int c = 0; c < proxy_->columnCount(); ++c)
-        if (c != searchColumn_)
+        if (c != start)
             columns.push_back(c);
+    const QString folded = searchForm(text);
     for (int column : columns)
         for (int r = 0; r < proxy_->rowCount(); ++r) {
-            const QString cell = proxy_->index(r, column).data(Qt::DisplayRole).toString();
-            if (cell.startsWith(text, Qt::CaseInsensitive)) {
-                ui_->grdLista->setCurrentIndex(proxy_->index(r, searchColumn_));
-                ui_->grdLista->scrollTo(proxy_->index(r, searchColumn_));
+            const QModelIndex cell = proxy_->index(r, column);
+            const bool found = narrowList_ ? proxy_->holds(cell, folded)
+                                           : cell.data(Qt::DisplayRole).toString().startsWith(text, Qt::CaseInsensitive);
+            if (found) {
+                ui_->grdLista->setCurrentIndex(proxy_->index(r, start));
+                ui_->grdLista->scrollTo(proxy_->index(r, start));
                 return;
             }
         }

@@ -7,7 +7,6 @@
 #include "host/controls/dbgrid_model.h"
 
 #include <QDialog>
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
 
@@ -49,10 +48,10 @@ private:
     data::RecordSet& rows_;
     DataSource source_;
     DBGridModel model_;
-    std::unique_ptr<QSortFilterProxyModel> proxy_;
+    std::unique_ptr<CheckModel> proxy_;
     bool narrowList_, incremental_;
     int keyField_ = -1;
-    int searchColumn_ = 0;
+    int searchColumn_ = -1;  ///< -1 until the user clicks a column's title
     QStringList chosen_;
 };
 

@@ -138,6 +138,80 @@ TEST_F(BaseScreenTest, DeleteRemovesTheRowOnlyWhenTheUserSaysYes)
     }
 }
 
+/// A screen that names its record in the questions that delete or discard it.
+class PersonScreen : public host::TfrmPadrao {
+public:
+    using TfrmPadrao::TfrmPadrao;
+
+protected:
+    QString discardQuestion(Discard what) const override
+    {
+        if (what != Discard::Delete)
+            return TfrmPadrao::discardQuestion(what);
+        return QStringLiteral("Confirma a exclusão da pessoa %1?")
+            .arg(QString::fromStdString(recordSetPadrao()->field("CODIGO").asString()));
+    }
+};
+
+TEST_F(BaseScreenTest, QuestionsThatDiscardDataNameWhatGoesAndDefaultToNo)
+{
+    PersonScreen named(services);
+    named.dtsPadrao()->setDataSet(&rs);
+    const struct {
+        const char* what;
+        host::TfrmPadrao* screen;
+        const char* captionField;
+        std::function<void(host::TfrmPadrao&)> run;
+        const char* question;
+    } cases[] = {
+        {"delete, no caption", screen.get(), "", [](host::TfrmPadrao& s) { s.mnuExcluir()->trigger(); },
+         "Confirma a exclusão do registro?"},
+        {"delete, the navigator's caption", screen.get(), "NOME", [](host::TfrmPadrao& s) { s.mnuExcluir()->trigger(); },
+         "Confirma a exclusão de \"Bruno\"?"},
+        {"delete, the screen's own words", &named, "NOME", [](host::TfrmPadrao& s) { s.mnuExcluir()->trigger(); },
+         "Confirma a exclusão da pessoa 0002?"},
+        {"cancel", screen.get(), "NOME",
+         [this](host::TfrmPadrao& s) {
+             rs.edit();
+             s.mnuCancelar()->trigger();
+             rs.cancel();
+         },
+         "Deseja cancelar as alterações?"},
+        {"close", screen.get(), "NOME",
+         [this](host::TfrmPadrao& s) {
+             rs.edit();
+             EXPECT_FALSE(s.close());
+             rs.cancel();
+         },
+         "Existem alterações não confirmadas. Deseja fechar a tela e perdê-las?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rs.setData(people({{"0001", "Ana"}, {"0002", "Bruno"}, {"0003", "Carla"}}));
+        rs.moveTo(1);
+        c.screen->dbnPadrao()->setCaptionField(QString::fromLatin1(c.captionField));
+        DialogHook::clearShown();
+        DialogHook::answer(host::mrNo);
+        c.run(*c.screen);
+        ASSERT_EQ(DialogHook::shown().size(), 1u);
+        EXPECT_EQ(DialogHook::shown().front().text, QString::fromUtf8(c.question));
+        EXPECT_EQ(DialogHook::shown().front().defaultAnswer, host::mrNo) << "Enter must not discard";
+        EXPECT_EQ(rs.recordCount(), 3) << "No keeps every row";
+    }
+}
+
+TEST_F(BaseScreenTest, ToolbarTooltipsShowTheShortcuts)
+{
+    const std::pair<QToolButton*, const char*> cases[] = {
+        {screen->sbtIncluir(), "Incluir (F2)"},       {screen->sbtAlterar(), "Alterar (F3)"},
+        {screen->sbtExcluir(), "Excluir (Ctrl+Del)"}, {screen->sbtConfirmar(), "Confirmar (F10)"},
+        {screen->sbtCancelar(), "Cancelar (F11)"},    {screen->sbtVerificar(), "Verificar (F5)"},
+        {screen->sbtImprimir(), "Imprimir (Ctrl+P)"}, {screen->sbtSair(), "Sair (Ctrl+F4)"},
+    };
+    for (const auto& [button, tip] : cases)
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(tip)) << button->objectName().toStdString();
+}
+
 TEST_F(BaseScreenTest, CancelDropsTheEditOnlyWhenTheUserSaysYes)
 {
     const struct {

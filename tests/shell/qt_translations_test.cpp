@@ -1,0 +1,47 @@
+// Qt's own texts in Portuguese, whatever the language of the system the shell runs on.
+
+#include "shell/qt_translations.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLocale>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QtTranslations, PortugueseWhateverTheSystemSpeaks)
+{
+    const struct {
+        const char* system;
+        const char* wanted;
+    } cases[] = {
+        {"pt_BR", "pt_BR"}, {"pt_PT", "pt_PT"}, {"C", "pt_BR"}, {"en_US", "pt_BR"}, {"de_DE", "pt_BR"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::qtTranslationsLocale(QLocale(QString::fromLatin1(c.system))).name(),
+                  QString::fromLatin1(c.wanted))
+            << c.system;
+}
+
+TEST(QtTranslations, QtsDialogsAndButtonsSpeakPortuguese)
+{
+    // pt_PT has no texts of its own in Qt's package: it gets the Brazilian ones.
+    for (const char* system : {"C", "en_US", "pt_PT"}) {
+        SCOPED_TRACE(system);
+        QTranslator* translator = shell::installQtTranslations(*qApp, QLocale(QString::fromLatin1(system)));
+        ASSERT_NE(translator, nullptr) << "Qt's translations are missing (qt6-translations-l10n)";
+        QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Sim"));
+        EXPECT_EQ(buttons.button(QDialogButtonBox::No)->text(), QStringLiteral("&Não"));
+        QPrintPreviewDialog preview;
+        EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualizar impressão"));
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+}  // namespace
