@@ -82,9 +82,9 @@ OrderEditing::OrderEditing(EncomendaContext& context, ScreenState& screenState, 
       baseChange_(std::move(baseChange)) {}
 
 bool OrderEditing::asked(const char* key, bool general) const {
+    // Every question here drops what the clerk typed: "Não" is the default answer.
     const host::TMessages& catalogue = general ? ctx_.window.msgGeral() : ctx_.msgPadrao();
-    return catalogue.ShowMsg(QString::fromLatin1(key), host::MsgType::Confirmation, host::mbYes | host::mbNo, 0) ==
-           host::mrYes;
+    return catalogue.ConfirmDiscard(QString::fromLatin1(key));
 }
 
 // ---- New
