@@ -6,8 +6,13 @@
 #include "order_window/encomenda_context.h"
 #include "order_window/header/delivery_address.h"
 #include "order_window/header/order_header.h"
+#include "order_window/observations/external_remark.h"
+#include "order_window/observations/internal_remarks.h"
+#include "order_window/observations/remark_pages.h"
+#include "order_window/operations/order_deleting.h"
 #include "order_window/operations/order_editing.h"
 #include "order_window/payment/payment_checks.h"
+#include "order_window/payment/payment_page.h"
 #include "order_window/shell/branch_panel.h"
 #include "order_window/shell/form_bindings.h"
 #include "order_window/shell/order_loading.h"
@@ -65,6 +70,12 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_, *orderEditing_);
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
     orderHeader_ = std::make_unique<OrderHeader>(*context_, *deliveryAddress_, *paymentChecks_);
+    paymentPage_ = std::make_unique<PaymentPage>(*context_, *paymentChecks_);
+    internalRemarks_ = std::make_unique<InternalRemarks>(*context_);
+    externalRemark_ = std::make_unique<ExternalRemark>(*context_);
+    remarkPages_ = std::make_unique<RemarkPages>(*context_, *screenState_);
+    orderDeleting_ = std::make_unique<OrderDeleting>(*context_, *screenState_, *orderEditing_,
+                                                     [this] { host::TfrmPadrao::sbtExcluirClick(); });
 
     const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
     connect(frame_->sbtFiltro, &QToolButton::clicked, this, command(&TfrmEncomenda::sbtFiltroClick));
@@ -106,6 +117,11 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
 
 TfrmEncomenda::~TfrmEncomenda() {
     // The parts go before the context, whose unhooking still notifies the base screen's hooks.
+    orderDeleting_.reset();
+    remarkPages_.reset();
+    externalRemark_.reset();
+    internalRemarks_.reset();
+    paymentPage_.reset();
     orderHeader_.reset();
     paymentChecks_.reset();
     branchPanel_.reset();
@@ -136,6 +152,8 @@ void TfrmEncomenda::sbtAlterarClick() { orderEditing_->sbtAlterarClick(); }
 void TfrmEncomenda::sbtConfirmarClick() { orderEditing_->sbtConfirmarClick(); }
 
 void TfrmEncomenda::sbtCancelarClick() { orderEditing_->sbtCancelarClick(); }
+
+void TfrmEncomenda::sbtExcluirClick() { orderDeleting_->sbtExcluirClick(); }
 
 void TfrmEncomenda::sbtVerificarClick() {
     if (orderEditing_->mayDiscardChanges()) orderLoading_->sbtVerificarClick();

@@ -21,10 +21,15 @@ struct ModuleState;
 struct EncomendaFrame;
 class BranchPanel;
 class DeliveryAddress;
+class ExternalRemark;
+class InternalRemarks;
+class OrderDeleting;
 class OrderEditing;
 class OrderHeader;
 class OrderLoading;
 class PaymentChecks;
+class PaymentPage;
+class RemarkPages;
 class ScreenState;
 
 class TfrmEncomenda : public host::TfrmPadrao, public OrderFilterHost {
@@ -56,6 +61,7 @@ public:
     void sbtAlterarClick() override;
     void sbtConfirmarClick() override;
     void sbtCancelarClick() override;
+    void sbtExcluirClick() override;
     /// Refresh: asks before unsent changes would be dropped, then reloads.
     void sbtVerificarClick() override;
     /// The filter command (sbtFiltro, mnuFiltro, leaving the branch panel).
@@ -82,6 +88,11 @@ private:
     std::unique_ptr<PaymentChecks> paymentChecks_;
     std::unique_ptr<OrderHeader> orderHeader_;
     std::unique_ptr<OrderEditing> orderEditing_;
+    std::unique_ptr<PaymentPage> paymentPage_;
+    std::unique_ptr<InternalRemarks> internalRemarks_;
+    std::unique_ptr<ExternalRemark> externalRemark_;
+    std::unique_ptr<RemarkPages> remarkPages_;
+    std::unique_ptr<OrderDeleting> orderDeleting_;
 };
 
 }  // namespace ore00200
