@@ -119,8 +119,9 @@ void PaymentChecks::Vd_Prazo(bool required) {
         }
         const double days = terms.field(dias).asFloat();
         if (days < 0) ctx_.falha(nullptr, "Prazo_menor");
+        // A repeat is a term being inserted or edited: a posted one was tested when it was.
         const data::RecordSet& snapshot = ctx_.cdsAuxPrazoPgtoClie;
-        if (!snapshot.active()) return;
+        if (!terms.editing() || !snapshot.active()) return;
         const std::size_t column = snapshot.field(dias).index();
         // An edited term is tested only when its days changed: the snapshot holds its old days.
         if (terms.state() == data::DataSetState::Edit) {

@@ -59,10 +59,6 @@ void AjustaFormPgto(EncomendaContext& context) {
     ui.dbeCdFormPgto->setEnabled(pelaForma);
     ui.btpFormPgto->setEnabled(pelaForma);
     ui.dbgPrazoPgClie->setVisible(pelaForma);
-    // Terms belong to a payment form: the grid takes them once a form is given.
-    const bool hasForm = pelaForma && context.cdsOrcaEvento.active() && !context.cdsOrcaEvento.isEmpty() &&
-                         !context.cdsOrcaEvento.field("CDFORMPGTO").asString().empty();
-    ui.dbgPrazoPgClie->setEnabled(hasForm);
 }
 
 }  // namespace ore00200

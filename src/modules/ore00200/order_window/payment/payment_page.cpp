@@ -61,6 +61,11 @@ PaymentPage::PaymentPage(EncomendaContext& context, PaymentChecks& checks)
     connect(ui.btpFormPgto, &host::BtnPesquisa::afterPesq, this, [this] { btpFormPgtoAfterPesq(); });
     connect(ui.dbeCdFormPgto, &QLineEdit::textEdited, this, [this] { host::runGuarded([this] { dbeCdFormPgtoChange(); }); });
     connect(ui.dbeCdFormPgto, &host::BoundLineEdit::exit, this, [this] { dbeCdFormPgtoExit(); });
+    // Terms belong to a payment form: the grid takes them while a code is given. It follows the
+    // code as it is typed, so that Tab from a code just typed lands in the grid.
+    connect(ui.dbeCdFormPgto, &QLineEdit::textChanged, this,
+            [this](const QString& code) { ctx_.ui.dbgPrazoPgClie->setEnabled(!code.isEmpty()); });
+    ui.dbgPrazoPgClie->setEnabled(!ui.dbeCdFormPgto->text().isEmpty());
 
     host::DBGrid* grid = ui.dbgPrazoPgClie;
     connect(grid, &host::DBGrid::colExit, this, [this] { dbgPrazoPgClieColExit(); });
@@ -145,7 +150,6 @@ void PaymentPage::restartTerms() {
 
 void PaymentPage::dbeCdFormPgtoExit() {
     if (ctx_.cdsOrcaEvento.editing()) checks_.Vd_FormaPgto(false);
-    ctx_.ui.dbgPrazoPgClie->setEnabled(!ctx_.ui.dbeCdFormPgto->Text().isEmpty());
 }
 
 void PaymentPage::dbgPrazoPgClieColExit() {
@@ -158,8 +162,9 @@ void PaymentPage::dbgPrazoPgClieColExit() {
 void PaymentPage::focusChanged(QWidget* old, QWidget* now) {
     QWidget* grid = ctx_.ui.dbgPrazoPgClie;
     const auto inGrid = [grid](const QWidget* widget) { return widget && (widget == grid || grid->isAncestorOf(widget)); };
-    // Another window (a message box, a dialog) taking the focus is no leaving of the grid.
-    if (!inGrid(old) || !now || inGrid(now) || now->window() != grid->window()) return;
+    // Another window (a message box, a dialog) taking the focus is no leaving of the grid, nor is
+    // the page going out of sight: leaving the page runs its own checks.
+    if (!inGrid(old) || !now || inGrid(now) || now->window() != grid->window() || !grid->isVisible()) return;
     host::fieldExit(grid, [this] { dbgPrazoPgClieExit(); });
 }
 
