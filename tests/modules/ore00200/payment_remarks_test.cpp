@@ -15,6 +15,7 @@
 #include "host/forms/pagecontrol.h"
 #include "host/search/pesquisar_dialog.h"
 
+#include <QAction>
 #include <QDate>
 #include <QPushButton>
 #include <QRadioButton>
@@ -199,13 +200,15 @@ public:
     }
 
     /// A second clerk, logged in at the same time, changes a row of the order first: `element`
-    /// of GetEncomenda (1 an item, 5 an internal remark), the row at `row`, `field` := `value`.
+    /// of GetEncomenda (0 the header, 1 an item, 5 an internal remark), the row at `row`,
+    /// `field` := `value`.
     void otherClerkChanges(const char* number, std::size_t element, int row, const char* field, const char* value) {
         host::HostServices otherServices;
         login(otherServices, "000000000002", "ENCOMENDA");
         host::NetConnection net(otherServices, QStringLiteral("ORE00200.rdmEncomenda"));
         services::RdmEncomenda other(net);
-        const data::RecordSet& layout = element == 1 ? ctx().cdsItemOrcaEven : ctx().cdsObsInt;
+        const data::RecordSet& layout =
+            element == 0 ? ctx().cdsOrcaEvento : element == 1 ? ctx().cdsItemOrcaEven : ctx().cdsObsInt;
         data::RecordSet rows("rows", layout.fieldDefs());
         rows.setData(other.GetEncomenda(QStringLiteral("0001"), QString::fromLatin1(number), QString::fromLatin1(number),
                                         std::nullopt, std::nullopt, {}, {}, {}, QStringLiteral("1"), {})
@@ -216,11 +219,13 @@ public:
         rows.edit();
         rows.field(field).setText(value);
         rows.post();
-        if (element == 1)
-            other.SetEncomenda(nullptr, rpc::Variant(rows.delta()), nullptr, QStringLiteral("ALTERA"), nullptr, nullptr,
-                               nullptr, nullptr);
+        const rpc::Variant delta(rows.delta());
+        if (element == 0)
+            other.SetEncomenda(delta, nullptr, nullptr, QStringLiteral("ALTERA"), nullptr, nullptr, nullptr, nullptr);
+        else if (element == 1)
+            other.SetEncomenda(nullptr, delta, nullptr, QStringLiteral("ALTERA"), nullptr, nullptr, nullptr, nullptr);
         else
-            other.SetObservacoes(rpc::Variant(rows.delta()), nullptr);
+            other.SetObservacoes(delta, nullptr);
     }
 };
 
@@ -535,6 +540,30 @@ TEST_F(Clerk, TheTermGridIgnoresDeleteWhileTheOrderIsBrowsing) {
     EXPECT_EQ(header().state(), data::DataSetState::Browse);
 }
 
+TEST_F(Clerk, SpinningTheFixedDayEditsTheOrderAndLeavingThePageKeepsIt) {
+    ASSERT_TRUE(select("0000000001"));
+    show(ui().tshFormPag);
+    ASSERT_EQ(ui().speDiaFixo->value(), 10);
+    ASSERT_EQ(header().state(), data::DataSetState::Browse);
+    window->focusControl(ui().speDiaFixo);
+    key(Qt::Key_Up);
+    EXPECT_EQ(header().state(), data::DataSetState::Edit);
+    clickFormTab();
+    EXPECT_EQ(header().field("NRDIAPGTOREV").asFloat(), 11);
+    EXPECT_EQ(header().field("QTPARCPGTOREV").asFloat(), 2);
+}
+
+TEST_F(Clerk, AnOrderStoredWithKindXShowsNoKindAndIsSavedWithoutPaymentForm) {
+    otherClerkChanges("0000000002", 0, 0, "IDTPFORMPGTOREV", "X");
+    window->sbtVerificar()->click();
+    change("0000000002");
+    show(ui().tshFormPag);
+    EXPECT_EQ(ui().drgFormPgto->itemIndex(), -1);
+    confirm();
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    EXPECT_EQ(text(storedPacket("0000000002", 0), 0, "IDTPFORMPGTOREV"), "E");
+}
+
 // ---- internal remarks
 
 struct DepartmentCase {
@@ -625,6 +654,27 @@ TEST_F(Clerk, AnInternalRemarkNeedsItsText) {
     const QString stored = QString::fromStdString(remarks.value(0, "TXOBSINTOREV").toString());
     EXPECT_TRUE(Qt::mightBeRichText(stored)) << "the remark keeps its formatting";
     EXPECT_TRUE(stored.contains(QStringLiteral("Sem gluten")));
+}
+
+TEST_F(Clerk, TheDepartmentSearchGivesTheRemarkItsDepartment) {
+    ASSERT_TRUE(select("0000000002"));
+    show(ui().tshObservacao);
+    showSubPage(ui().tshObsInt);
+    newRemark("");
+    host::DBGrid* grid = ui().dbgObsInt;
+    static_cast<QAbstractItemView*>(grid)->edit(grid->currentIndex());  // the cell editor, with its button
+    auto* ellipsis = grid->findChild<QAction*>(QStringLiteral("ellipsis"));
+    ASSERT_TRUE(ellipsis);
+    host::DialogHook::answer([](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Departamento"));
+        QTest::keyClicks(static_cast<host::PesquisarDialog&>(dialog).searchBox(), "003");
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    ellipsis->trigger();
+    processEvents();
+    EXPECT_EQ(host::DialogHook::pending(), 0u);
+    EXPECT_EQ(ctx().cdsObsInt.field("CDDEPTO").asString(), "003");
+    EXPECT_EQ(ctx().cdsObsInt.field("NMDEPTO").asString(), "Eventos");
 }
 
 // ---- the external remark
@@ -784,11 +834,15 @@ TEST_P(DeletingAnOrder, TakesItsItemsRemarksAndTermsWithIt) {
     for (std::size_t element : {0u, 1u, 2u, 5u})
         EXPECT_EQ(storedPacket(c.order, element).rowCount(), 0u) << "GetEncomenda element " << element;
     EXPECT_TRUE(storedTerms(c.order).empty());
+    const rpc::Array newClient =
+        ctx().rdmEncomenda.GetGeral(QStringLiteral("0001"), QString::fromLatin1(c.order), QStringLiteral("00")).asArray();
+    EXPECT_EQ(newClient.at(0).asPacket().rowCount(), 0u) << "the new client's data went with the order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, DeletingAnOrder,
                          testing::Values(OrderDeleteCase{"WithItemsAndRemarks", "0000000001"},
-                                         OrderDeleteCase{"WithTerms", "0000000005"}),
+                                         OrderDeleteCase{"WithTerms", "0000000005"},
+                                         OrderDeleteCase{"OfANewClient", "0000000002"}),
                          [](const testing::TestParamInfo<OrderDeleteCase>& info) { return std::string(info.param.name); });
 
 struct RemarkDeleteCase {
