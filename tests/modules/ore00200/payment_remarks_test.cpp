@@ -743,7 +743,7 @@ INSTANTIATE_TEST_SUITE_P(Remarks, RemarkCoupling,
 // ---- the sub-pages show the current order
 
 TEST_F(Clerk, TheSubPagesShowTheCurrentOrdersRemarksWhicheverWayTheyAreReached) {
-    // As the issue found it: order 5, then the observation page, then "Externa".
+    // Order 5, then the observation page, then "Externa": none of order 1's remark.
     ASSERT_TRUE(select("0000000005"));
     show(ui().tshObservacao);
     showSubPage(ui().tshObsExt);
