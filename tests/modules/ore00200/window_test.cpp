@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sums, PaymentShares,
     testing::Values(SharesCase{"HalfAndHalf", {50, 50}, true}, SharesCase{"ShortByACent", {50, 49.99}, false},
                     SharesCase{"ThirdsExactlyHundred", {33.33, 33.33, 33.34}, true},
-                    SharesCase{"DoubleSumJustBelow", {1.07, 64.57, 34.36}, false}),
+                    SharesCase{"HundredInHundredthsThoughNotInDoubles", {1.07, 64.57, 34.36}, true}),
     [](const testing::TestParamInfo<SharesCase>& p) { return std::string(p.param.name); });
 
 struct TermCase {

@@ -2,6 +2,7 @@
 
 #include "ui_cli_ore00200.h"
 
+#include "order_window/current_order.h"
 #include "order_window/encomenda_catalogues.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/header/address_codes.h"
@@ -10,8 +11,13 @@
 #include "order_window/header/header_codes.h"
 #include "order_window/header/new_client.h"
 #include "order_window/header/order_header.h"
+#include "order_window/observations/external_remark.h"
+#include "order_window/observations/internal_remarks.h"
+#include "order_window/observations/remark_pages.h"
+#include "order_window/operations/order_deleting.h"
 #include "order_window/operations/order_editing.h"
 #include "order_window/payment/payment_checks.h"
+#include "order_window/payment/payment_page.h"
 #include "order_window/shell/branch_panel.h"
 #include "order_window/shell/form_bindings.h"
 #include "order_window/shell/order_loading.h"
@@ -74,6 +80,12 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
     orderHeader_ = std::make_unique<OrderHeader>(*context_, *deliveryAddress_, *paymentChecks_, *headerCodes_,
                                                   *clientSelection_);
+    paymentPage_ = std::make_unique<PaymentPage>(*context_, *paymentChecks_);
+    internalRemarks_ = std::make_unique<InternalRemarks>(*context_);
+    externalRemark_ = std::make_unique<ExternalRemark>(*context_);
+    remarkPages_ = std::make_unique<RemarkPages>(*context_, *screenState_);
+    orderDeleting_ = std::make_unique<OrderDeleting>(*context_, *screenState_, *orderEditing_,
+                                                     [this] { host::TfrmPadrao::sbtExcluirClick(); });
 
     const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
     connect(frame_->sbtFiltro, &QToolButton::clicked, this, command(&TfrmEncomenda::sbtFiltroClick));
@@ -115,6 +127,11 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
 
 TfrmEncomenda::~TfrmEncomenda() {
     // The parts go before the context, whose unhooking still notifies the base screen's hooks.
+    orderDeleting_.reset();
+    remarkPages_.reset();
+    externalRemark_.reset();
+    internalRemarks_.reset();
+    paymentPage_.reset();
     orderHeader_.reset();
     paymentChecks_.reset();
     branchPanel_.reset();
@@ -150,6 +167,8 @@ void TfrmEncomenda::sbtConfirmarClick() { orderEditing_->sbtConfirmarClick(); }
 
 void TfrmEncomenda::sbtCancelarClick() { orderEditing_->sbtCancelarClick(); }
 
+void TfrmEncomenda::sbtExcluirClick() { orderDeleting_->sbtExcluirClick(); }
+
 void TfrmEncomenda::sbtVerificarClick() {
     if (orderEditing_->mayDiscardChanges()) orderLoading_->sbtVerificarClick();
 }
@@ -178,6 +197,13 @@ void TfrmEncomenda::pgcPadraoChange() {
 
 void TfrmEncomenda::habilitaComandos() {
     if (screenState_) screenState_->Habilita();
+}
+
+QString TfrmEncomenda::discardQuestion(Discard what) const {
+    const data::RecordSet& header = context_->cdsOrcaEvento;
+    if (what != Discard::Delete || !header.active() || header.isEmpty()) return host::TfrmPadrao::discardQuestion(what);
+    const OrderKey key = OrderKey::of(*context_);
+    return msgPadrao().Format(QStringLiteral("EXCL_ENCOMENDA"), {key.number, key.sequence});
 }
 
 void TfrmEncomenda::FormClose() {

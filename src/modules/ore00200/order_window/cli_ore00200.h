@@ -23,12 +23,17 @@ class AddressCodes;
 class BranchPanel;
 class ClientSelection;
 class DeliveryAddress;
+class ExternalRemark;
+class InternalRemarks;
+class OrderDeleting;
 class OrderEditing;
 class OrderHeader;
 class HeaderCodes;
 class NewClient;
 class OrderLoading;
 class PaymentChecks;
+class PaymentPage;
+class RemarkPages;
 class ScreenState;
 
 class TfrmEncomenda : public host::TfrmPadrao, public OrderFilterHost {
@@ -64,6 +69,7 @@ public:
     void sbtAlterarClick() override;
     void sbtConfirmarClick() override;
     void sbtCancelarClick() override;
+    void sbtExcluirClick() override;
     /// Refresh: asks before unsent changes would be dropped, then reloads.
     void sbtVerificarClick() override;
     /// The filter command (sbtFiltro, mnuFiltro, leaving the branch panel).
@@ -74,6 +80,8 @@ protected:
     bool pgcPadraoChanging(QWidget* from, QWidget* to) override;
     void pgcPadraoChange() override;
     void habilitaComandos() override;
+    /// Deleting an order names it: "Confirma a exclusão da encomenda 0000000002/00?".
+    QString discardQuestion(Discard what) const override;
     void FormClose() override;
     void showEvent(QShowEvent* event) override;
 
@@ -94,6 +102,11 @@ private:
     std::unique_ptr<PaymentChecks> paymentChecks_;
     std::unique_ptr<OrderHeader> orderHeader_;
     std::unique_ptr<OrderEditing> orderEditing_;
+    std::unique_ptr<PaymentPage> paymentPage_;
+    std::unique_ptr<InternalRemarks> internalRemarks_;
+    std::unique_ptr<ExternalRemark> externalRemark_;
+    std::unique_ptr<RemarkPages> remarkPages_;
+    std::unique_ptr<OrderDeleting> orderDeleting_;
 };
 
 }  // namespace ore00200

@@ -5,6 +5,11 @@
 
 namespace ore00200::services {
 
+rpc::Variant deltaOrNull(const data::RecordSet& rows) {
+    if (!rows.active() || rows.changeCount() == 0) return rpc::Variant();
+    return rpc::Variant(rows.delta());
+}
+
 namespace {
 
 rpc::Variant text(const QString& value) { return rpc::Variant(value.toStdString()); }

@@ -8,6 +8,7 @@
 // (a server that is down gives its clear message at the first call, not when the window opens).
 // Texts are sent as given; a date of std::nullopt is the date 0 and travels as Null.
 
+#include "data/record_set.h"
 #include "rpc/variant.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ inline constexpr const char* OperacaoAltera = "ALTERA";
 inline constexpr const char* OperacaoExclui = "DELETE";
 
 using OptionalDate = std::optional<data::Date>;
+
+/// A record set's change log as a SetEncomenda argument: its delta, or Null when it holds none.
+rpc::Variant deltaOrNull(const data::RecordSet& rows);
 
 class RdmEncomenda {
 public:

@@ -35,12 +35,6 @@ std::string trimmed(const data::Field& field) {
 
 bool isEmptyText(const data::Field& field) { return data::text_util::withoutTrailingBlanks(field.asString()).empty(); }
 
-/// The change log of `rows` for the server, or Null when there is nothing to send.
-rpc::Variant deltaOf(const data::RecordSet& rows) {
-    if (!rows.active() || rows.changeCount() == 0) return rpc::Variant();
-    return rpc::Variant(rows.delta());
-}
-
 /// Gives every row of `rows` whose number is empty the new order's number (rows that leave the
 /// view by it are not skipped).
 void stampEmptyNumbers(data::RecordSet& rows, const QString& number) {
@@ -214,16 +208,16 @@ void OrderEditing::sbtConfirmarClick() {
     if (ctx_.state.boValidaEndNovoCli) return;
 
     postPending();
-    const rpc::Variant headerDelta = deltaOf(header);
+    const rpc::Variant headerDelta = services::deltaOrNull(header);
     const bool mainOrder = trimmed(header.field("NRSEQORCAEVE")) == codes::SeqPrincipal;
     if (mainOrder) stampNewOrderNumber();
     const bool newClient = ui.rbtNovoClie->isChecked() && mainOrder;
-    const rpc::Variant newClientDelta = newClient ? deltaOf(ctx_.cdsEndeNovoClie) : rpc::Variant();
-    const rpc::Variant personsDelta = newClient ? deltaOf(ctx_.cdsInteclieOrev) : rpc::Variant();
-    const rpc::Variant itemsDelta = deltaOf(ctx_.cdsItemOrcaEven);
-    const rpc::Variant internalDelta = deltaOf(ctx_.cdsObsInt);
-    const rpc::Variant termsDelta = mainOrder ? deltaOf(ctx_.cdsPrazoPgto) : rpc::Variant();
-    const rpc::Variant externalDelta = deltaOf(ctx_.cdsObsExtOrcaEv);
+    const rpc::Variant newClientDelta = newClient ? services::deltaOrNull(ctx_.cdsEndeNovoClie) : rpc::Variant();
+    const rpc::Variant personsDelta = newClient ? services::deltaOrNull(ctx_.cdsInteclieOrev) : rpc::Variant();
+    const rpc::Variant itemsDelta = services::deltaOrNull(ctx_.cdsItemOrcaEven);
+    const rpc::Variant internalDelta = services::deltaOrNull(ctx_.cdsObsInt);
+    const rpc::Variant termsDelta = mainOrder ? services::deltaOrNull(ctx_.cdsPrazoPgto) : rpc::Variant();
+    const rpc::Variant externalDelta = services::deltaOrNull(ctx_.cdsObsExtOrcaEv);
     deliveryAddress_.Vd_EnderecoEntrega();
 
     rpc::Variant answer;

@@ -3,6 +3,7 @@
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/payment/payment_terms.h"
 
 #include "ui_cli_ore00200.h"
 
@@ -13,6 +14,8 @@
 #include "host/controls/datasource.h"
 #include "host/controls/dbgrid.h"
 #include "host/error_path.h"
+
+#include <cmath>
 
 namespace ore00200 {
 
@@ -70,7 +73,10 @@ void PaymentChecks::snapshotTerms() {
 void PaymentChecks::cdsPrazoPgtoBeforePost() {
     data::RecordSet& terms = ctx_.cdsPrazoPgto;
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
-    for (const char* key : {"CDFILIAL", "NRORCAEVENTO", "NRSEQORCAEVE"}) terms.field(key).setValue(header.field(key).value());
+    for (const char* key : {"NRORCAEVENTO", "NRSEQORCAEVE"}) terms.field(key).setValue(header.field(key).value());
+    // A new header gets its branch when it is posted; its terms carry the working branch now.
+    const std::string branch = header.field("CDFILIAL").asString();
+    terms.field("CDFILIAL").setValue(branch.empty() ? ctx_.cdFilial().toStdString() : branch);
     Vd_Prazo(true);
     Vd_Percentual(true);
 }
@@ -112,10 +118,9 @@ void PaymentChecks::Vd_Prazo(bool required) {
         }
         const double days = terms.field(dias).asFloat();
         if (days < 0) ctx_.falha(nullptr, "Prazo_menor");
-        // A repeat is refused as the term is entered; the snapshot is the rows before that entry,
-        // so it means nothing for a term that is only browsed (the header's checks).
+        // A repeat is a term being inserted or edited: a posted one was tested when it was.
         const data::RecordSet& snapshot = ctx_.cdsAuxPrazoPgtoClie;
-        if (!snapshot.active() || !terms.editing()) return;
+        if (!terms.editing() || !snapshot.active()) return;
         const std::size_t column = snapshot.field(dias).index();
         // An edited term is tested only when its days changed: the snapshot holds its old days.
         if (terms.state() == data::DataSetState::Edit) {
@@ -123,6 +128,7 @@ void PaymentChecks::Vd_Prazo(bool required) {
             if (row >= 0 && row < snapshot.recordCount() && snapshot.valueAt(row, column).toDouble() == days) return;
         }
         for (int row = 0, rows = snapshot.recordCount(); row < rows; ++row) {
+            if (!isTermOfCurrentOrder(ctx_, snapshot, row)) continue;
             const data::Value value = snapshot.valueAt(row, column);
             if (!value.isNull() && value.toDouble() == days) ctx_.falha(nullptr, "Prazo_JCAD");
         }
@@ -141,22 +147,25 @@ void PaymentChecks::Vd_Percentual(bool required) {
         if (!share) throw data::DataError(data::messages::notANumber(text));
         if (*share <= 0) ctx_.falha(nullptr, "Perc_maior");
         if (*share > 100) ctx_.falha(nullptr, "Percent_inv");
-        if (ctx_.cdsPrazoPgto.editing()) ctx_.cdsPrazoPgto.field(percentual).setValue(*share);
+        // Shares are typed and shown in hundredths, and summed so.
+        if (ctx_.cdsPrazoPgto.editing()) ctx_.cdsPrazoPgto.field(percentual).setValue(host::RoundDec(*share, 2));
     });
 }
 
 void PaymentChecks::Vd_VerifPrazo() {
-    if (ctx_.cdsPrazoPgto.active() && !ctx_.cdsPrazoPgto.isEmpty()) return;
+    if (!termsOfCurrentOrder(ctx_).empty()) return;
     ctx_.falha(ctx_.ui.dbgPrazoPgClie, "Prazo_vazio");
 }
 
 void PaymentChecks::Vd_VerifSomaPerc() {
+    const std::vector<int> rows = termsOfCurrentOrder(ctx_);
+    if (rows.empty()) return;
     const data::RecordSet& terms = ctx_.cdsPrazoPgto;
-    if (!terms.active() || terms.isEmpty()) return;
     const std::size_t column = terms.field(percentual).index();
-    double sum = 0;
-    for (int row = 0, rows = terms.recordCount(); row < rows; ++row) sum += terms.valueAt(row, column).toDouble();
-    if (sum != 100.0) ctx_.falha(ctx_.ui.dbgPrazoPgClie, "SomaPerc");
+    // In whole hundredths: 1.07 + 64.57 + 34.36 is 100.00, which a sum of doubles misses.
+    long long hundredths = 0;
+    for (int row : rows) hundredths += std::llround(terms.valueAt(row, column).toDouble() * 100);
+    if (hundredths != 100 * 100) ctx_.falha(ctx_.ui.dbgPrazoPgClie, "SomaPerc");
 }
 
 bool PaymentChecks::leavePaymentPage() {

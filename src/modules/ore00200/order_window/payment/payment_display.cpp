@@ -2,6 +2,7 @@
 
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/payment/payment_terms.h"
 
 #include "ui_cli_ore00200.h"
 
@@ -20,8 +21,6 @@ int wholeNumber(const data::RecordSet& header, const char* field) {
     return static_cast<int>(std::lround(header.field(field).asFloat()));
 }
 
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 void MostraFormaPgto(EncomendaContext& context, RecargaPrazos recarga) {
@@ -36,13 +35,8 @@ void MostraFormaPgto(EncomendaContext& context, RecargaPrazos recarga) {
         ui.drgFormPgto->setItemIndex(0);
     } else if (position == 2) {
         ui.drgFormPgto->setItemIndex(2);
-        if (recarga == RecargaPrazos::Sempre || !context.cdsPrazoPgto.active() || context.cdsPrazoPgto.changeCount() == 0) {
-            const data::RecordSet& header = context.cdsOrcaEvento;
-            const rpc::Variant terms = context.rdmEncomenda.GetPrazoPgto(qtext(header.field("NRORCAEVENTO").asString()),
-                                                                         qtext(header.field("CDFILIAL").asString()),
-                                                                         qtext(header.field("NRSEQORCAEVE").asString()));
-            context.cdsPrazoPgto.setData(terms.asPacket());
-        }
+        if (recarga == RecargaPrazos::Sempre || !context.cdsPrazoPgto.active() || context.cdsPrazoPgto.changeCount() == 0)
+            loadTermsOfCurrentOrder(context);
     }
 }
 

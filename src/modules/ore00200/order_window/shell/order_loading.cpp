@@ -8,6 +8,7 @@
 #include "order_window/header/delivery_hour.h"
 #include "order_window/items/item_presentation.h"
 #include "order_window/items/item_totals.h"
+#include "order_window/observations/remark_pages.h"
 #include "order_window/payment/payment_display.h"
 #include "order_window/shell/screen_state.h"
 
@@ -197,11 +198,6 @@ void OrderLoading::showCurrentOrder() {
         Vd_TotalItens(ctx_);
     }
     if (page == ui.tshFormPag) MostraFormaPgto(ctx_, RecargaPrazos::Sempre);
-    if (page == ui.tshObservacao) {
-        QWidget* subPage = ui.pgcObservacoes->activePage();
-        if (subPage == ui.tshObsExt) narrowTo(ctx_.cdsObsExtOrcaEv, filter);
-        if (subPage == ui.tshObsInt) narrowTo(ctx_.cdsObsInt, filter);
-    }
     ui.edtNrSeq->setText(qtext(header.field("NRSEQORCAEVE").asString()));
     const auto entrega = header.field("DTHRENTROREV").asDateTime();
     ui.depEntrega->SetDate(entrega ? std::optional<data::Date>(entrega->date()) : std::nullopt);
@@ -221,6 +217,8 @@ void OrderLoading::cdsOrcaEventoAfterScroll() {
         DetachedReactions entrega{&ctx_.depEntregaChange};
         showCurrentOrder();
     }
+    // Both sub-pages show the current order's remarks, also while it is being edited.
+    if (ctx_.window.pgcPadrao()->activePage() == ctx_.ui.tshObservacao) FiltraObservacoes(ctx_);
     AjustaFormPgto(ctx_);
     screenState_.Habilita();
 }
