@@ -259,6 +259,12 @@ TEST_F(OrderEntry, AConflictingSaveKeepsTheClerksChangesUntilConfirmedOrCancelle
     host::DialogHook::answer(host::mrNo);
     window->sbtVerificar()->click();
     EXPECT_EQ(headerText("NMCONTCLIENC"), "Primeiro") << "answered No: nothing reloaded";
+    host::DialogHook::clearShown();
+    host::DialogHook::answer(host::mrNo);
+    window->frame().sbtFiltro->click();
+    ASSERT_EQ(host::DialogHook::shown().size(), 1u) << "the question, and no filter after No";
+    EXPECT_EQ(host::DialogHook::shown().front().kind, QStringLiteral("message"));
+    EXPECT_EQ(headerText("NMCONTCLIENC"), "Primeiro");
 
     host::DialogHook::answer(host::mrYes);
     window->sbtCancelar()->click();
