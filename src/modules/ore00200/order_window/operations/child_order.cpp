@@ -1,6 +1,7 @@
 #include "child_order.h"
 
 #include "order_window/cli_ore00200.h"
+#include "order_window/current_order.h"
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/encomenda_filtro.h"
@@ -92,6 +93,9 @@ void ChildOrder::sbtEncoFilhaClick() {
     screenState_.Habilita();
     FiltraItens(ctx_);
     ctx_.cdsItemOrcaEven.insert();
+    // The child's items carry its key with the placeholder, which the server replaces by the
+    // sequence it gives the child.
+    stampKey(ctx_.cdsItemOrcaEven, OrderKey::of(ctx_));
 }
 
 void ChildOrder::copyParentTerms() {

@@ -130,7 +130,8 @@ void OrderClosing::registerNewClient() {
     }
 
     if (!key.number.isEmpty()) {
-        const rpc::Variant* found = element(ctx_.rdmEncomenda.GetGeral(key.branch, key.number, key.sequence), 1);
+        const rpc::Variant answer = ctx_.rdmEncomenda.GetGeral(key.branch, key.number, key.sequence);
+        const rpc::Variant* found = element(answer, 1);
         ctx_.cdsBuscaNovoCli.setData(found ? found->asPacket() : data::DataPacket());
     }
     const data::RecordSet& registered = ctx_.cdsBuscaNovoCli;
