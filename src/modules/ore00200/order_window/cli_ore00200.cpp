@@ -14,8 +14,11 @@
 #include "order_window/observations/external_remark.h"
 #include "order_window/observations/internal_remarks.h"
 #include "order_window/observations/remark_pages.h"
+#include "order_window/operations/child_order.h"
+#include "order_window/operations/order_closing.h"
 #include "order_window/operations/order_deleting.h"
 #include "order_window/operations/order_editing.h"
+#include "order_window/operations/order_printing.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/payment/payment_page.h"
 #include "order_window/shell/branch_panel.h"
@@ -86,6 +89,9 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     remarkPages_ = std::make_unique<RemarkPages>(*context_, *screenState_);
     orderDeleting_ = std::make_unique<OrderDeleting>(*context_, *screenState_, *orderEditing_,
                                                      [this] { host::TfrmPadrao::sbtExcluirClick(); });
+    orderClosing_ = std::make_unique<OrderClosing>(*context_, *frame_, *orderLoading_, *addressCodes_);
+    childOrder_ = std::make_unique<ChildOrder>(*context_, *frame_, *screenState_);
+    orderPrinting_ = std::make_unique<OrderPrinting>(*context_, *frame_);
 
     const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
     connect(frame_->sbtFiltro, &QToolButton::clicked, this, command(&TfrmEncomenda::sbtFiltroClick));
@@ -127,6 +133,9 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
 
 TfrmEncomenda::~TfrmEncomenda() {
     // The parts go before the context, whose unhooking still notifies the base screen's hooks.
+    orderPrinting_.reset();
+    childOrder_.reset();
+    orderClosing_.reset();
     orderDeleting_.reset();
     remarkPages_.reset();
     externalRemark_.reset();
@@ -168,6 +177,8 @@ void TfrmEncomenda::sbtConfirmarClick() { orderEditing_->sbtConfirmarClick(); }
 void TfrmEncomenda::sbtCancelarClick() { orderEditing_->sbtCancelarClick(); }
 
 void TfrmEncomenda::sbtExcluirClick() { orderDeleting_->sbtExcluirClick(); }
+
+void TfrmEncomenda::sbtImprimirClick() { orderPrinting_->sbtImprimirClick(); }
 
 void TfrmEncomenda::sbtVerificarClick() {
     if (orderEditing_->mayDiscardChanges()) orderLoading_->sbtVerificarClick();

@@ -21,16 +21,19 @@ struct ModuleState;
 struct EncomendaFrame;
 class AddressCodes;
 class BranchPanel;
+class ChildOrder;
 class ClientSelection;
 class DeliveryAddress;
 class ExternalRemark;
 class InternalRemarks;
+class OrderClosing;
 class OrderDeleting;
 class OrderEditing;
 class OrderHeader;
 class HeaderCodes;
 class NewClient;
 class OrderLoading;
+class OrderPrinting;
 class PaymentChecks;
 class PaymentPage;
 class RemarkPages;
@@ -70,6 +73,8 @@ public:
     void sbtConfirmarClick() override;
     void sbtCancelarClick() override;
     void sbtExcluirClick() override;
+    /// Print: the order's report dialog.
+    void sbtImprimirClick() override;
     /// Refresh: asks before unsent changes would be dropped, then reloads.
     void sbtVerificarClick() override;
     /// The filter command (sbtFiltro, mnuFiltro, leaving the branch panel).
@@ -107,6 +112,9 @@ private:
     std::unique_ptr<ExternalRemark> externalRemark_;
     std::unique_ptr<RemarkPages> remarkPages_;
     std::unique_ptr<OrderDeleting> orderDeleting_;
+    std::unique_ptr<OrderClosing> orderClosing_;
+    std::unique_ptr<ChildOrder> childOrder_;
+    std::unique_ptr<OrderPrinting> orderPrinting_;
 };
 
 }  // namespace ore00200

@@ -1,5 +1,6 @@
 #include "new_client.h"
 
+#include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/header/client_mode.h"
 #include "order_window/current_order.h"
@@ -166,6 +167,8 @@ void NewClient::Vd_EnderecoCliente() {
         return;
     auto& ui = ctx_.ui;
     if (!ui.rbtNovoClie->isChecked() || ui.dbeNovoClie->Text().isEmpty()) return;
+    // A child order is its parent's client's: the data given with the parent stand.
+    if (data::text_util::withoutTrailingBlanks(ctx_.cdsOrcaEvento.field("NRSEQORCAEVE").asString()) != codes::SeqPrincipal) return;
     data::RecordSet& rows = ctx_.cdsEndeNovoClie;
     // The row being entered is the current order's.
     if (rows.active() && rows.editing()) return;

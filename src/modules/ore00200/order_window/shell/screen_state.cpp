@@ -113,7 +113,8 @@ void ScreenState::Habilita() {
     setCommandEnabled(w.sbtImprimir(), w.mnuImprimir(), livre && page != ui.tshObservacao);
     setCommandEnabled(w.sbtSair(), w.mnuSair(), livre);
     setCommandEnabled(frame_.sbtFiltro, frame_.mnuFiltro, livre);
-    setCommandEnabled(frame_.sbtGeraPed, frame_.mnuGeraPed, livre && P);
+    // Closing acts on the order as the server has it: not while changes of it are unsent.
+    setCommandEnabled(frame_.sbtGeraPed, frame_.mnuGeraPed, livre && P && !U);
     bool filha = H && status == codes::Fechado && !I;
     if (filha) {
         const auto entrega = header.field("DTHRENTROREV").asDateTime();
