@@ -396,8 +396,8 @@ TEST_F(OrderClosingTest, TheOrderPrintedToPdfShowsThatOrderOnly) {
     EXPECT_EQ(dialog->sequence(), QStringLiteral("00"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Editar Relatório"));
 
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("encomenda.pdf"));
+    QTemporaryDir pdfFolder;
+    const QString pdf = pdfFolder.filePath(QStringLiteral("encomenda.pdf"));
     DialogHook::answer([&pdf](QDialog& chooser) {
         auto& files = static_cast<QFileDialog&>(chooser);
         files.selectFile(pdf);
