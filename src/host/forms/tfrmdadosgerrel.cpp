@@ -46,6 +46,12 @@ MustacheData rowsOf(const data::DataPacket& packet)
 {
     data::RecordSet rows;
     rows.setData(packet);
+    // Values (the suite's "VR" columns) print as money, with two decimals.
+    for (std::size_t f = 0; f < rows.fieldCount(); ++f) {
+        data::FieldDef& def = rows.field(f).mutableDef();
+        if (def.type == data::FieldType::Float && def.name.rfind("VR", 0) == 0 && def.displayFormat.empty())
+            def.displayFormat = "#,##0.00";
+    }
     MustacheData list = MustacheData::type::list;
     for (int row = 0; row < rows.recordCount(); ++row) {
         MustacheData object;

@@ -412,8 +412,8 @@ TEST_F(OrderClosingTest, TheOrderPrintedToPdfShowsThatOrderOnly) {
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(30000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    for (const char* expected : {"Encomenda 0000000112/00", "Torta de", "Coxinha de", "Total: 200", "30 dias: 40 %",
-                                 "60 dias: 60 %", "Av. Ibirapuera, 2100"})
+    for (const char* expected : {"Encomenda 0000000112/00", "Torta de", "Coxinha de", "Total: 200,00", "30 dias: 40,00 %",
+                                 "60 dias: 60,00 %", "Av. Ibirapuera, 2100"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Buffet completo"))) << "another order's item";
 }
