@@ -24,6 +24,9 @@ constexpr int maxFixedSize = 255;
 constexpr int maxTextSize = 1 << 20;
 /// Reserving follows the counts a body claims only this far; beyond, vectors grow as items arrive.
 constexpr std::size_t maxReserve = std::size_t{1} << 16;
+/// Arrays of variants nest: each level claims the same bytes that remain, so a level reserves
+/// little and the memory taken follows what was really read.
+constexpr std::size_t maxArrayReserve = 256;
 
 std::string_view expectedName(data::FieldType type)
 {
@@ -96,7 +99,7 @@ private:
     {
         auto items = r_.openArray();
         Array result;
-        result.reserve(std::min(r_.sizeHint(items), maxReserve));
+        result.reserve(std::min(r_.sizeHint(items), maxArrayReserve));
         while (r_.nextItem(items))
             result.push_back(variant());
         return result;
