@@ -25,13 +25,9 @@ rpc::Variant confirmOperator(SessionManager& sessions, const Call& call, const r
         {data::textField("CDOPERADOR", 12), data::textField("CDSENHOPER", 255)});
     if (found.rowCount() != 1) throw rpc::BusinessError("OPER_N_CAD");
     // Guessing another operator's password through this dialog is throttled like a login.
-    const std::string key = "confirma:" + code;
-    if (!sessions.throttle().allowed(key)) throw rpc::BusinessError("Sen_Inv");
-    if (!passwordMatches(password, found.value(0, "CDSENHOPER").toString())) {
-        sessions.throttle().failed(key);
+    if (sessions.guessPassword("confirma", code, call.rpc.remoteAddress, password,
+                               found.value(0, "CDSENHOPER").toString()) != SessionManager::Guess::Right)
         throw rpc::BusinessError("Sen_Inv");
-    }
-    sessions.throttle().succeeded(key);
     return code;
 }
 
