@@ -7,6 +7,8 @@
 #include "rpc/msgpack_reader.h"
 #include "rpc/wire.h"
 
+#include "data/text_util.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -378,11 +380,19 @@ private:
         switch (field.type) {
         case data::FieldType::Text:
         case data::FieldType::FixedText:
-        case data::FieldType::Memo:
+        case data::FieldType::Memo: {
             if (kind != Kind::Text)
                 wrongType(field, number);
-            builder.addText(r_.readText());
+            // A record set never holds more than its field's size, so a longer text is no
+            // packet of ours: refused, not cut to something the sender never meant.
+            const auto text = r_.readText();
+            if (field.size > 0 && text.size() > static_cast<std::size_t>(field.size) &&
+                data::text_util::codePoints(text) > static_cast<std::size_t>(field.size))
+                fail("linha " + std::to_string(number) + ", campo " + field.name + ": texto com mais de " +
+                     std::to_string(field.size) + " caracteres");
+            builder.addText(text);
             return;
+        }
         case data::FieldType::Float:
             if (kind == Kind::Float)
                 builder.addReal(r_.readDouble());
