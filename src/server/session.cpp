@@ -165,8 +165,14 @@ std::optional<Session> SessionManager::find(const std::string& token) {
         if (touched_.size() > 10000) touched_.clear();
         touched_[digest] = now;
     }
-    store_.execCount("UPDATE SESSAOSERV SET DTHRULTACESSO = :AGORA WHERE CDTOKENHASH = :HASH",
-                     {{"AGORA", data::Value(localNowText())}, {"HASH", data::Value(digest)}});
+    try {
+        store_.execCount("UPDATE SESSAOSERV SET DTHRULTACESSO = :AGORA WHERE CDTOKENHASH = :HASH",
+                         {{"AGORA", data::Value(localNowText())}, {"HASH", data::Value(digest)}});
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const StoreError&) {
+        // Bookkeeping only: a store that cannot write still serves its reads (GET /health says it).
+    }
     return session;
 }
 
