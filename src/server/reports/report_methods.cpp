@@ -17,11 +17,14 @@ constexpr std::size_t codeWidth = 10;  ///< MODELORELAT.CDRELATORIO
 /// the session works in, so that no caller reads orders it could not open.
 void requireOneOrder(const Call& call, const rpc::Object& params)
 {
-    for (const char* name : {"P_CDFILIAL", "P_NRORCAEVENTO", "P_NRSEQORCAEVE"}) {
+    const std::pair<std::string_view, std::size_t> key[] = {{"P_CDFILIAL", 4}, {"P_NRORCAEVENTO", 10}, {"P_NRSEQORCAEVE", 2}};
+    for (const auto& [name, width] : key) {
         const auto given = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.first == name; });
-        if (given == params.end() || given->second.kind() != rpc::VariantKind::Text || given->second.asText().empty())
-            throw rpc::ArgumentError("O relatório ORE002 precisa do parâmetro " + std::string(name) + ".");
-        if (std::string_view(name) == "P_CDFILIAL")
+        if (given == params.end() || given->second.kind() != rpc::VariantKind::Text || given->second.asText().empty() ||
+            given->second.asText().size() > width)
+            throw rpc::ArgumentError("O relatório ORE002 precisa do parâmetro " + std::string(name) + " com até " +
+                                     std::to_string(width) + " caracteres.");
+        if (name == "P_CDFILIAL")
             call.requireBranch(given->second.asText());
     }
 }

@@ -140,6 +140,7 @@ TEST_P(OrderGuardTest, AReportPrintsOneWholeOrderKeyOnly)
         {{"P_CDFILIAL", "0001"}, {"P_NRORCAEVENTO", "0000000005"}},
         {{"P_CDFILIAL", "0001"}, {"P_NRORCAEVENTO", "0000000005"}, {"P_NRSEQORCAEVE", nullptr}},
         {{"P_CDFILIAL", ""}, {"P_NRORCAEVENTO", "0000000005"}, {"P_NRSEQORCAEVE", "00"}},
+        {{"P_CDFILIAL", "00011"}, {"P_NRORCAEVENTO", "0000000005"}, {"P_NRSEQORCAEVE", "00"}},
     };
     for (const auto& params : cases) {
         const rpc::Answer answer = call("ReportData", {"ORE002", params}, "suite");
