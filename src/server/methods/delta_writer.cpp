@@ -61,8 +61,9 @@ void DeltaWriter::refuse(const Column& column, const std::string& what) const
     throw rpc::ArgumentError("alterações de " + std::string(spec_.table) + ": campo " + column.name + " " + what);
 }
 
-void DeltaWriter::checkValues(const DeltaValues& row)
+void DeltaWriter::checkValues(const DeltaValues& row, const DeltaValues* old)
 {
+    std::vector<std::pair<const Column*, std::string>> unknown;  ///< codes to look up
     for (const auto& column : columns_) {
         const data::Value value = storedValue(row, column);
         if (value.isNull())
@@ -78,18 +79,34 @@ void DeltaWriter::checkValues(const DeltaValues& row)
             if (std::fabs(number) > maxAmount)
                 refuse(column, "fora do intervalo (até 999.999.999.999,99)");
         }
-        if (!column.reference)
+        // A code a change leaves as it was is the stored one (the optimistic check sees to it).
+        if (!column.reference || (old && storedValue(*old, column) == value))
             continue;
-        const std::string code = value.toString();
-        if (known_.count({column.name, code}))
-            continue;
-        const Reference& reference = *column.reference;
-        // Table and column names are the specification's constants, never a caller's text.
-        if (!store_.scalar("SELECT 1 FROM " + std::string(reference.table) + " WHERE " + std::string(reference.key) +
-                               " = :P_CODIGO",
-                           {{"P_CODIGO", data::Value(code)}}))
-            refuse(column, "com código " + code + " não cadastrado");
-        known_.insert({column.name, code});
+        std::string code = value.toString();
+        if (!known_.count({column.name, code}))
+            unknown.emplace_back(&column, std::move(code));
+    }
+    if (unknown.empty())
+        return;
+    // One statement for all the row's codes. Table and column names are the specification's
+    // constants, never a caller's text.
+    std::string sql = "SELECT ";
+    SqlParams params;
+    data::FieldDefs found;
+    for (const auto& [column, code] : unknown) {
+        const std::string name = "R" + std::to_string(params.size());
+        sql += (params.empty() ? "" : ", ") + std::string("(SELECT COUNT(*) FROM ") +
+               std::string(column->reference->table) + " WHERE " + std::string(column->reference->key) + " = :" +
+               name + ") AS " + name;
+        params.emplace_back(name, data::Value(code));
+        found.push_back(data::integerField(name));
+    }
+    const data::DataPacket counts = store_.select(sql, params, std::move(found));
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        const auto& [column, code] = unknown[i];
+        if (counts.rows.empty() || counts.value(0, "R" + std::to_string(i)).toInteger() == 0)
+            refuse(*column, "com código " + code + " não cadastrado");
+        known_.insert({column->name, code});
     }
 }
 
@@ -200,7 +217,7 @@ void DeltaWriter::upsert(const DeltaValues& row)
 
 void DeltaWriter::modify(const DeltaValues& old, const DeltaValues& row)
 {
-    checkValues(row);
+    checkValues(row, &old);
     std::string assignments;
     SqlParams params;
     for (const auto& column : columns_) {

@@ -84,8 +84,9 @@ private:
     data::Value keyValue(const DeltaValues& row, const Column& column) const;
     std::string keyCondition(const DeltaValues& old, SqlParams& params) const;
     std::string oldValuesCondition(const DeltaValues& old, SqlParams& params) const;
-    /// The checks of a row about to be written (see above).
-    void checkValues(const DeltaValues& row);
+    /// The checks of a row about to be written (see above); `old`, for a change, spares the codes
+    /// it leaves as they were.
+    void checkValues(const DeltaValues& row, const DeltaValues* old = nullptr);
     [[noreturn]] void refuse(const Column& column, const std::string& what) const;
     void upsert(const DeltaValues& row);
     [[noreturn]] static void conflict();
