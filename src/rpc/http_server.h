@@ -49,7 +49,7 @@ struct HttpAdmission {
 struct HttpServerOptions {
     std::size_t threadCount = 32;
     std::size_t maxConnections = 1000;
-    std::size_t maxConnectionsPerPeer = 64;
+    std::size_t maxConnectionsPerPeer = 128;  ///< an office behind one address shares it
     std::size_t keepAliveMaxCount = 100000;
     std::chrono::milliseconds idleTimeout{5000};     ///< from an answer to the next request's first byte
     std::chrono::milliseconds headTimeout{10000};    ///< from accept or a request's first byte to the end of its head

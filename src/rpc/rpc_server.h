@@ -52,7 +52,7 @@ struct ServerOptions {
     std::chrono::milliseconds keepAliveTimeout{5000};
     std::size_t threadCount = 32;  ///< workers running handlers (and so database connections)
     std::size_t maxConnections = 1000;
-    std::size_t maxConnectionsPerPeer = 64;
+    std::size_t maxConnectionsPerPeer = 128;  ///< an office behind one address shares it
     std::chrono::milliseconds headTimeout{10000};  ///< to send a request's line and headers
     std::chrono::milliseconds bodyTimeout{60000};  ///< to send a request's body
     std::chrono::milliseconds writeTimeout{300000};
