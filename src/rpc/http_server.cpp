@@ -7,7 +7,6 @@
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -22,7 +21,6 @@
 #include <list>
 #include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 namespace rpc {
@@ -108,7 +106,7 @@ ReadResult afterWait(Wait wait)
 /// One accepted socket, plain or TLS, non-blocking underneath; every read and write has a deadline.
 class Socket {
 public:
-    Socket(int fd, SSL_CTX* tls) : fd_(fd)
+    Socket(int fd, SSL_CTX* tls) : fd_(fd), wantsTls_(tls != nullptr)
     {
         if (tls) {
             ssl_ = SSL_new(tls);
@@ -125,12 +123,13 @@ public:
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
 
-    bool tls() const { return ssl_ != nullptr; }
-
+    /// False when the TLS session could not be made: nothing is ever served in clear on a TLS port.
     bool handshake(Clock::time_point deadline)
     {
-        if (!ssl_)
+        if (!wantsTls_)
             return true;
+        if (!ssl_)
+            return false;
         for (;;) {
             const int done = SSL_accept(ssl_);
             if (done == 1)
@@ -222,6 +221,7 @@ public:
 
 private:
     int fd_;
+    bool wantsTls_;
     SSL* ssl_ = nullptr;
 
     bool waitForSsl(int error, Clock::time_point deadline)
