@@ -2,6 +2,10 @@
 
 #include "rpc/errors.h"
 
+#include "data/text_util.h"
+
+#include <cmath>
+
 namespace rpc {
 
 ArgReader::ArgReader(std::string_view method, const Array& args) : method_(method), args_(args) {}
@@ -50,6 +54,14 @@ const std::string& ArgReader::text(std::size_t index) const
     return read(index, [](const Variant& v) -> const std::string& { return v.asText(); });
 }
 
+const std::string& ArgReader::text(std::size_t index, std::size_t maxLength) const
+{
+    const std::string& value = text(index);
+    if (value.size() > maxLength && data::text_util::codePoints(value) > maxLength)
+        fail(index, "texto com mais de " + std::to_string(maxLength) + " caracteres");
+    return value;
+}
+
 std::optional<data::Date> ArgReader::date(std::size_t index) const
 {
     return read(index, [](const Variant& v) { return v.asDate(); });
@@ -62,7 +74,10 @@ std::optional<data::DateTime> ArgReader::dateTime(std::size_t index) const
 
 double ArgReader::number(std::size_t index) const
 {
-    return read(index, [](const Variant& v) { return v.asDouble(); });
+    const double value = read(index, [](const Variant& v) { return v.asDouble(); });
+    if (!std::isfinite(value))
+        fail(index, "número não finito");
+    return value;
 }
 
 std::int64_t ArgReader::integer(std::size_t index) const

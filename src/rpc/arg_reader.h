@@ -23,9 +23,12 @@ public:
 
     const Variant& at(std::size_t index) const;  ///< any kind
     const std::string& text(std::size_t index) const;
+    /// Text of at most `maxLength` characters (UTF-8 code points): the size of the field it is
+    /// compared with, so that no argument costs more than what it can match.
+    const std::string& text(std::size_t index, std::size_t maxLength) const;
     std::optional<data::Date> date(std::size_t index) const;  ///< null: no date
     std::optional<data::DateTime> dateTime(std::size_t index) const;
-    double number(std::size_t index) const;
+    double number(std::size_t index) const;  ///< finite
     std::int64_t integer(std::size_t index) const;
     bool boolean(std::size_t index) const;
     const Array& array(std::size_t index) const;

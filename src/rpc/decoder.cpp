@@ -7,6 +7,8 @@
 #include "rpc/msgpack_reader.h"
 #include "rpc/wire.h"
 
+#include "data/text_util.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -24,6 +26,9 @@ constexpr int maxFixedSize = 255;
 constexpr int maxTextSize = 1 << 20;
 /// Reserving follows the counts a body claims only this far; beyond, vectors grow as items arrive.
 constexpr std::size_t maxReserve = std::size_t{1} << 16;
+/// Arrays of variants nest: each level claims the same bytes that remain, so a level reserves
+/// little and the memory taken follows what was really read.
+constexpr std::size_t maxArrayReserve = 256;
 
 std::string_view expectedName(data::FieldType type)
 {
@@ -96,7 +101,7 @@ private:
     {
         auto items = r_.openArray();
         Array result;
-        result.reserve(std::min(r_.sizeHint(items), maxReserve));
+        result.reserve(std::min(r_.sizeHint(items), maxArrayReserve));
         while (r_.nextItem(items))
             result.push_back(variant());
         return result;
@@ -375,11 +380,19 @@ private:
         switch (field.type) {
         case data::FieldType::Text:
         case data::FieldType::FixedText:
-        case data::FieldType::Memo:
+        case data::FieldType::Memo: {
             if (kind != Kind::Text)
                 wrongType(field, number);
-            builder.addText(r_.readText());
+            // A record set never holds more than its field's size, so a longer text is no
+            // packet of ours: refused, not cut to something the sender never meant.
+            const auto text = r_.readText();
+            if (field.size > 0 && text.size() > static_cast<std::size_t>(field.size) &&
+                data::text_util::codePoints(text) > static_cast<std::size_t>(field.size))
+                fail("linha " + std::to_string(number) + ", campo " + field.name + ": texto com mais de " +
+                     std::to_string(field.size) + " caracteres");
+            builder.addText(text);
             return;
+        }
         case data::FieldType::Float:
             if (kind == Kind::Float)
                 builder.addReal(r_.readDouble());

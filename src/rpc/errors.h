@@ -47,6 +47,12 @@ public:
     using RpcError::RpcError;
 };
 
+/// The database cannot be reached right now (HTTP 503): the call may be made again later.
+class UnavailableError : public RpcError {
+public:
+    using RpcError::RpcError;
+};
+
 /// A malformed or wrongly typed argument (HTTP 400). Variant's checked accessors throw it too.
 class ArgumentError : public RpcError {
 public:

@@ -4,6 +4,11 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace rpc {
 
 namespace {
@@ -19,6 +24,69 @@ bool validName(std::string_view name)
     return true;
 }
 
+/// Cuts a call short at its deadline: httplib's time-outs apply to each receive, so a server
+/// that trickles its answer would hold a call for ever. stop() shuts the call's socket from
+/// this thread; the client connects again on its next call.
+class CallDeadline {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit CallDeadline(httplib::ClientImpl& http) : http_(http) {}
+    ~CallDeadline()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void arm(Clock::time_point deadline)
+    {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { watch(); });
+        deadline_ = deadline;
+        expired_ = false;
+        changed_.notify_all();
+    }
+    /// True when the deadline passed and the call was cut.
+    bool disarm()
+    {
+        std::lock_guard lock(mutex_);
+        deadline_.reset();
+        changed_.notify_all();
+        return expired_;
+    }
+
+private:
+    httplib::ClientImpl& http_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Clock::time_point> deadline_;
+    bool expired_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+
+    void watch()
+    {
+        std::unique_lock lock(mutex_);
+        while (!quit_) {
+            if (!deadline_) {
+                changed_.wait(lock);
+                continue;
+            }
+            const auto deadline = *deadline_;
+            if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && deadline_ == deadline) {
+                expired_ = true;
+                deadline_.reset();
+                http_.stop();
+            }
+        }
+    }
+};
+
 }  // namespace
 
 struct RpcClient::Impl {
@@ -27,6 +95,7 @@ struct RpcClient::Impl {
     ClientOptions options;
     std::string token;
     std::unique_ptr<httplib::ClientImpl> http;
+    std::unique_ptr<CallDeadline> deadline;
 
     std::string address() const { return host + ":" + std::to_string(port); }
 
@@ -72,6 +141,7 @@ RpcClient::RpcClient(std::string host, int port, ClientOptions options)
     http.set_read_timeout(o.readTimeout);
     http.set_write_timeout(o.writeTimeout);
     http.set_compress(false);
+    impl_->deadline = std::make_unique<CallDeadline>(http);
 }
 
 RpcClient::~RpcClient() = default;
@@ -117,7 +187,11 @@ Answer RpcClient::call(std::string_view object, std::string_view method, const A
 
     httplib::Response response;
     httplib::Error error = httplib::Error::Success;
-    if (!impl_->http->send(request, response, error)) {
+    impl_->deadline->arm(CallDeadline::Clock::now() + impl_->options.connectTimeout + impl_->options.readTimeout);
+    const bool sent = impl_->http->send(request, response, error);
+    if (impl_->deadline->disarm())
+        impl_->transportFailure(httplib::Error::Read);
+    if (!sent) {
         if (tooLarge)
             throw CodecError("A resposta do servidor de aplicação " + impl_->address() + " passa do limite de "
                              + std::to_string(maxBytes) + " bytes.");

@@ -3,9 +3,10 @@
 // connection, the arguments as the body, the answer decoded. A call is synchronous; one
 // RpcClient serves one thread at a time (each screen connection owns one).
 //
-// Failures: an unreachable or silent server throws TransportError (connect and read time-outs
-// bound every call); HTTP 401 throws SessionError; an error answer (business error, 400, 404,
-// 500) comes back as Answer with the server's message, raised by Answer::check().
+// Failures: an unreachable or silent server throws TransportError: the connect and read
+// time-outs bound the whole call, however slowly the server trickles its answer; HTTP 401 throws
+// SessionError; an error answer (business error, 400, 404, 500, 503) comes back as Answer with
+// the server's message, raised by Answer::check().
 
 #include "rpc/answer.h"
 #include "rpc/codec.h"
@@ -23,7 +24,9 @@ struct ClientOptions {
     bool tls = false;                     ///< https
     std::string caCertFile;               ///< trusted certificates for https; empty: the system's
     std::chrono::milliseconds connectTimeout{5000};
-    std::chrono::milliseconds readTimeout{60000};  ///< far beyond the order-list load of a large branch
+    /// The answer must be in within connectTimeout + readTimeout of the call's start, and no
+    /// receive may wait longer than readTimeout: far beyond the order-list load of a large branch.
+    std::chrono::milliseconds readTimeout{60000};
     std::chrono::milliseconds writeTimeout{60000};
     DecodeLimits limits;
 };

@@ -1,11 +1,8 @@
 #include "rpc/rpc_server.h"
 
 #include "rpc/errors.h"
+#include "rpc/http_server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
-#include <atomic>
 #include <map>
 #include <set>
 #include <thread>
@@ -17,13 +14,35 @@ namespace {
 constexpr std::string_view internalFault = "Erro interno do servidor de aplicação.";
 constexpr std::string_view noSession = "Sessão inválida ou expirada: entre novamente no sistema.";
 
-std::string bearerToken(const httplib::Request& request)
+std::string bearerToken(const HttpRequestHead& head)
 {
-    const auto header = request.get_header_value("Authorization");
+    const std::string* header = head.header("authorization");
     constexpr std::string_view scheme = "Bearer ";
-    if (header.size() <= scheme.size() || header.compare(0, scheme.size(), scheme) != 0)
+    if (!header || header->size() <= scheme.size() || header->compare(0, scheme.size(), scheme) != 0)
         return {};
-    return header.substr(scheme.size());
+    return header->substr(scheme.size());
+}
+
+/// Object and method of "/rpc/<object>/<method>"; false for any other path.
+bool rpcPath(std::string_view path, std::string& object, std::string& method)
+{
+    constexpr std::string_view prefix = "/rpc/";
+    if (path.substr(0, prefix.size()) != prefix)
+        return false;
+    path.remove_prefix(prefix.size());
+    const auto slash = path.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size() ||
+        path.find('/', slash + 1) != std::string_view::npos)
+        return false;
+    object = std::string(path.substr(0, slash));
+    method = std::string(path.substr(slash + 1));
+    return true;
+}
+
+Encoding answerEncodingOf(const HttpRequestHead& head)
+{
+    const std::string* type = head.header("content-type");
+    return type ? encodingOfContentType(*type).value_or(Encoding::Json) : Encoding::Json;
 }
 
 }  // namespace
@@ -35,10 +54,9 @@ struct RpcServer::Impl {
     Authenticator authenticator;
     std::function<bool()> healthCheck;
     LogSink log;
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<HttpServer> http;
     std::thread thread;
-    std::atomic<int> port{0};
-    std::atomic<bool> listenEnded{false};
+    int port = 0;
 
     void write(LogLevel level, const std::string& text) const
     {
@@ -81,6 +99,9 @@ struct RpcServer::Impl {
             return failure(400, error.what(), encoding);
         } catch (const SessionError& error) {
             return failure(401, error.what(), encoding);
+        } catch (const UnavailableError& error) {
+            write(LogLevel::Warning, name + ": " + error.what());
+            return failure(503, error.what(), encoding);
         } catch (const std::exception& error) {
             return fault(name, error.what(), encoding);
         } catch (...) {
@@ -99,28 +120,80 @@ struct RpcServer::Impl {
         return failure(500, internalFault, encoding);
     }
 
-    void serve(const httplib::Request& request, httplib::Response& response) const
+    static HttpResponse response(Reply reply, Encoding encoding)
     {
-        const auto type = request.get_header_value("Content-Type");
-        const auto encoding = encodingOfContentType(type);
-        Reply reply;
-        Encoding answerEncoding = encoding.value_or(Encoding::Json);
-        if (!encoding) {
-            reply = failure(400, "Dados inválidos: tipo de conteúdo \"" + type
-                                     + "\" não suportado (use application/msgpack ou application/json).",
-                            answerEncoding);
-        } else {
-            CallContext context;
-            context.object = request.matches[1];
-            context.method = request.matches[2];
-            context.token = bearerToken(request);
-            context.remoteAddress = request.remote_addr;
-            context.remotePort = request.remote_port;
-            context.encoding = *encoding;
-            reply = run(context, request.body);
+        return {reply.status, std::string(contentType(encoding)), std::move(reply.body)};
+    }
+
+    static HttpResponse refusal(int status, std::string_view message, Encoding encoding)
+    {
+        return response(failure(status, message, encoding), encoding);
+    }
+
+    /// What may be read of a request: nothing before its path is known, a small body before
+    /// its session is, and the full limit only for a session that exists.
+    HttpAdmission admit(const HttpRequest& request) const
+    {
+        const auto& head = request.head;
+        if (head.method == "GET" && head.path == "/health")
+            return {};
+        std::string object, method;
+        if (head.method != "POST" || !rpcPath(head.path, object, method))
+            return {0, refusal(404, "Recurso desconhecido: " + head.method + " " + head.path + ".", Encoding::Json), {}};
+        const auto encoding = answerEncodingOf(head);
+        const std::size_t anonymous = std::min(options.maxAnonymousBodyBytes, options.maxBodyBytes);
+        if (exempt.count({object, method}))
+            return {anonymous, std::nullopt, {}};
+        const std::string token = bearerToken(head);
+        if (token.empty() || !authenticator)
+            return {0, refusal(401, noSession, encoding), {}};
+        if (head.contentLength && *head.contentLength <= anonymous)
+            return {anonymous, std::nullopt, {}};
+        return {options.maxBodyBytes, std::nullopt, [this, token, encoding]() -> std::optional<HttpResponse> {
+                    try {
+                        if (authenticator(token).has_value())
+                            return std::nullopt;
+                        return refusal(401, noSession, encoding);
+                    } catch (const SessionError& error) {
+                        return refusal(401, error.what(), encoding);
+                    } catch (const UnavailableError& error) {
+                        return refusal(503, error.what(), encoding);
+                    } catch (const std::exception& error) {
+                        return response(fault("sessão", error.what(), encoding), encoding);
+                    }
+                }};
+    }
+
+    HttpResponse handle(HttpRequest& request) const
+    {
+        if (request.head.method == "GET")
+            return health();
+        const std::string* type = request.head.header("content-type");
+        const auto encoding = encodingOfContentType(type ? *type : std::string());
+        if (!encoding)
+            return refusal(400, "Dados inválidos: tipo de conteúdo \"" + (type ? *type : std::string())
+                                    + "\" não suportado (use application/msgpack ou application/json).",
+                           Encoding::Json);
+        CallContext context;
+        rpcPath(request.head.path, context.object, context.method);
+        context.token = bearerToken(request.head);
+        context.remoteAddress = request.remoteAddress;
+        context.remotePort = request.remotePort;
+        context.encoding = *encoding;
+        return response(run(context, request.body), *encoding);
+    }
+
+    HttpResponse health() const
+    {
+        bool healthy = false;
+        try {
+            healthy = !healthCheck || healthCheck();
+        } catch (const std::exception& error) {
+            write(LogLevel::Error, std::string("health: ") + error.what());
+        } catch (...) {
+            write(LogLevel::Error, "health: exceção desconhecida");
         }
-        response.status = reply.status;
-        response.set_content(std::move(reply.body), std::string(contentType(answerEncoding)));
+        return {healthy ? 200 : 503, "text/plain", healthy ? "ok\n" : "unavailable\n"};
     }
 };
 
@@ -128,59 +201,22 @@ RpcServer::RpcServer(ServerOptions options) : impl_(std::make_unique<Impl>())
 {
     impl_->options = std::move(options);
     const auto& o = impl_->options;
-    if (!o.tlsCertFile.empty() || !o.tlsKeyFile.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(o.tlsCertFile.c_str(), o.tlsKeyFile.c_str());
-        if (!tls->is_valid())
-            throw TransportError("Não foi possível carregar o certificado " + o.tlsCertFile + " e a chave "
-                                 + o.tlsKeyFile + ".");
-        impl_->http = std::move(tls);
-    } else {
-        impl_->http = std::make_unique<httplib::Server>();
-    }
-    auto& http = *impl_->http;
-    http.set_payload_max_length(o.maxBodyBytes);
-    http.set_keep_alive_max_count(o.keepAliveMaxCount);
-    http.set_keep_alive_timeout(o.keepAliveTimeout.count());
-    http.set_read_timeout(o.readTimeout);
-    http.set_write_timeout(o.writeTimeout);
-    http.set_tcp_nodelay(true);
-    // httplib's default adds SO_REUSEPORT, which lets a second server bind the same port and
-    // silently take half of the calls: keep only SO_REUSEADDR, so that a busy port fails start().
-    http.set_socket_options([](socket_t socket) {
-        int yes = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    if (o.threadCount > 0)
-        http.new_task_queue = [count = o.threadCount] { return new httplib::ThreadPool(count); };
-
+    HttpServerOptions http;
+    http.threadCount = o.threadCount;
+    http.maxConnections = o.maxConnections;
+    http.maxConnectionsPerPeer = o.maxConnectionsPerPeer;
+    http.keepAliveMaxCount = o.keepAliveMaxCount;
+    http.idleTimeout = o.keepAliveTimeout;
+    http.headTimeout = o.headTimeout;
+    http.bodyTimeout = o.bodyTimeout;
+    http.writeTimeout = o.writeTimeout;
+    http.tlsCertFile = o.tlsCertFile;
+    http.tlsKeyFile = o.tlsKeyFile;
     auto* impl = impl_.get();
-    http.Post(R"(/rpc/([^/]+)/([^/]+))", [impl](const httplib::Request& request, httplib::Response& response) {
-        impl->serve(request, response);
-    });
-    http.Get("/health", [impl](const httplib::Request&, httplib::Response& response) {
-        bool healthy = false;
-        try {
-            healthy = !impl->healthCheck || impl->healthCheck();
-        } catch (const std::exception& error) {
-            impl->write(LogLevel::Error, std::string("health: ") + error.what());
-        } catch (...) {
-            impl->write(LogLevel::Error, "health: exceção desconhecida");
-        }
-        response.status = healthy ? 200 : 503;
-        response.set_content(healthy ? "ok\n" : "unavailable\n", "text/plain");
-    });
-    // Statuses that httplib itself produces (unknown path, body too large) get an answer body too.
-    http.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request& request, httplib::Response& response) {
-        if (!response.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        const auto message = response.status == 413
-                                 ? std::string("Dados inválidos: corpo da requisição grande demais.")
-                                 : "Recurso desconhecido: " + request.method + " " + request.path + ".";
-        response.set_content(encodeAnswer(Answer::failure(message, response.status), Encoding::Json),
-                             std::string(contentType(Encoding::Json)));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    impl_->http = std::make_unique<HttpServer>(
+        std::move(http), [impl](const HttpRequest& request) { return impl->admit(request); },
+        [impl](HttpRequest& request) { return impl->handle(request); },
+        [](int status, const std::string& message) { return Impl::refusal(status, message, Encoding::Json); });
 }
 
 RpcServer::~RpcServer()
@@ -206,29 +242,23 @@ int RpcServer::start(const std::string& host, int port)
 {
     if (impl_->thread.joinable())
         throw TransportError("O servidor de aplicação já está em execução.");
-    auto& http = *impl_->http;
-    const int bound = port == 0 ? http.bind_to_any_port(host) : (http.bind_to_port(host, port) ? port : -1);
+    const int bound = impl_->http->bind(host, port);
     if (bound <= 0)
         throw TransportError("Não foi possível escutar em " + host + ":" + std::to_string(port) + ".");
     impl_->port = bound;
-    impl_->listenEnded = false;
-    impl_->thread = std::thread([impl = impl_.get()] {
-        impl->http->listen_after_bind();
-        impl->listenEnded = true;
-    });
-    // stop() only reaches a server that runs: wait until the loop has begun.
-    while (!http.is_running() && !impl_->listenEnded)
-        std::this_thread::yield();
+    // Bound and listening already: calls wait in the queue until the loop takes them.
+    impl_->thread = std::thread([impl = impl_.get()] { impl->http->serve(); });
     return bound;
 }
 
 bool RpcServer::listen(const std::string& host, int port)
 {
-    auto& http = *impl_->http;
-    if (!http.bind_to_port(host, port))
+    const int bound = impl_->http->bind(host, port);
+    if (bound <= 0)
         return false;
-    impl_->port = port;
-    return http.listen_after_bind();
+    impl_->port = bound;
+    impl_->http->serve();
+    return true;
 }
 
 void RpcServer::stop()
@@ -238,7 +268,7 @@ void RpcServer::stop()
         impl_->thread.join();
 }
 
-bool RpcServer::running() const { return impl_->http->is_running(); }
+bool RpcServer::running() const { return impl_->http->running(); }
 int RpcServer::port() const { return impl_->port; }
 
 RpcServer::Reply RpcServer::dispatch(CallContext context, std::string_view body) const

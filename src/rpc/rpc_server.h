@@ -4,8 +4,10 @@
 //
 // Status codes, in this file's implementation only: an answer 200 {"result"}; a BusinessError
 // 200 {"error"}; a malformed body or an ArgumentError 400; no or an expired session 401; an
-// unknown object or method 404; any other exception 500 with a generic message, its details
-// going to the log sink only.
+// unknown object or method 404; a body beyond its limit 413; an UnavailableError 503; any
+// other exception 500 with a generic message, its details going to the log sink only.
+//
+// The transport is http_server.h: limits, deadlines and connection caps are in ServerOptions.
 //
 // Handlers, the authenticator and the exemptions are set before start(); handlers run on the
 // server's worker threads, several at once.
@@ -41,14 +43,19 @@ enum class LogLevel { Info, Warning, Error };
 using LogSink = std::function<void(LogLevel level, const std::string& text)>;
 
 struct ServerOptions {
-    std::size_t maxBodyBytes = std::size_t{64} << 20;
+    std::size_t maxBodyBytes = std::size_t{16} << 20;
+    /// The body of a call without a session (suite.Login), and of any call until its session is
+    /// checked: a caller that has not logged in never gets a large body read, let alone decoded.
+    std::size_t maxAnonymousBodyBytes = std::size_t{64} << 10;
     std::size_t keepAliveMaxCount = 100000;
-    /// A connection holds a worker while it waits for its next request: a short wait keeps idle
-    /// desktops from starving active ones (the client reconnects on its own).
-    std::chrono::seconds keepAliveTimeout{5};
-    std::size_t threadCount = 32;
-    std::chrono::seconds readTimeout{60};
-    std::chrono::seconds writeTimeout{300};
+    /// Between two calls on one connection; an idle connection holds no worker, only a thread.
+    std::chrono::milliseconds keepAliveTimeout{5000};
+    std::size_t threadCount = 32;  ///< workers running handlers (and so database connections)
+    std::size_t maxConnections = 1000;
+    std::size_t maxConnectionsPerPeer = 128;  ///< an office behind one address shares it
+    std::chrono::milliseconds headTimeout{10000};  ///< to send a request's line and headers
+    std::chrono::milliseconds bodyTimeout{60000};  ///< to send a request's body
+    std::chrono::milliseconds writeTimeout{300000};
     std::string tlsCertFile;  ///< both set: https
     std::string tlsKeyFile;
     DecodeLimits limits;

@@ -1,10 +1,9 @@
 #include "server/application_server.h"
 #include "server/clock.h"
-
 #include "server/suite_methods.h"
 
-
 #include <cstdio>
+#include <optional>
 
 namespace server {
 namespace {
@@ -35,14 +34,21 @@ ApplicationServer::~ApplicationServer() {
 
 void ApplicationServer::install() {
     rpc_->setLogSink(options_.log);
-    rpc_->setHealthCheck([this] { return store_->ping(); });
-    rpc_->setAuthenticator([this](const std::string& token) -> std::any {
-        auto session = sessions_->find(token);
+    rpc_->setHealthCheck([this] { return store_->ping() && store_->acceptsWrites(); });
+    // Every piece of a call that reaches the database survives one lost connection.
+    const auto lost = [log = options_.log](const std::string& details) {
+        log(rpc::LogLevel::Warning, "conexão com o banco de dados perdida: " + details);
+    };
+    rpc_->setAuthenticator([this, lost](const std::string& token) -> std::any {
+        std::optional<Session> session;
+        store_->reconnectingOnce([&] { session = sessions_->find(token); }, lost);
         if (!session) return {};
         return *session;
     });
-    rpc_->handle("suite", "Login", [this](const rpc::CallContext& context, const rpc::Array& args) {
-        return suiteLogin(*sessions_, *store_, context, args);
+    rpc_->handle("suite", "Login", [this, lost](const rpc::CallContext& context, const rpc::Array& args) {
+        rpc::Variant answer;
+        store_->reconnectingOnce([&] { answer = suiteLogin(*sessions_, *store_, context, args); }, lost);
+        return answer;
     });
     rpc_->exemptFromSession("suite", "Login");
     // What the client's "Sobre" box names; only the engine, never where the data live.
@@ -51,11 +57,14 @@ void ApplicationServer::install() {
     });
     for (const auto& entry : registry_.entries()) {
         const MethodHandler handler = entry.handler;
-        rpc_->handle(entry.object, entry.method, [this, handler](const rpc::CallContext& context, const rpc::Array& args) {
-            const Session& session = std::any_cast<const Session&>(context.session);
-            const Call call{context, *store_, session};
-            return handler(call, args);
-        });
+        rpc_->handle(entry.object, entry.method,
+                     [this, handler, lost](const rpc::CallContext& context, const rpc::Array& args) {
+                         const Session& session = std::any_cast<const Session&>(context.session);
+                         const Call call{context, *store_, session};
+                         rpc::Variant answer;
+                         store_->reconnectingOnce([&] { answer = handler(call, args); }, lost);
+                         return answer;
+                     });
     }
 }
 

@@ -1,8 +1,23 @@
 #include "server/method_registry.h"
 
+#include "rpc/errors.h"
+
 #include <stdexcept>
 
 namespace server {
+
+void Call::requireBranch(std::string_view branch) const {
+    if (session.tiedToBranch && branch != session.branch)
+        throw rpc::BusinessError("Operador sem acesso à filial " + std::string(branch) + ".");
+}
+
+bool Call::mayUseCompany(std::string_view company) const {
+    const auto count = store.scalar(
+        "SELECT COUNT(*) FROM OPEREMPRESA WHERE CDOPERADOR = :CDOPERADOR AND CDEMPRESA = :CDEMPRESA",
+        {{"CDOPERADOR", data::Value(operatorCode())}, {"CDEMPRESA", data::Value(company)}});
+    return count && count->toInteger() > 0;
+}
+
 namespace {
 
 std::vector<HandlerFamily::Registration>& families() {

@@ -36,6 +36,11 @@ struct Call {
     const Session& session;
     /// The session's operator code, padded as stored ("000000000001").
     const std::string& operatorCode() const { return session.operatorCode; }
+    /// An operator tied to its branch works in that branch only: every method that takes a
+    /// branch or an order key calls this, which throws rpc::BusinessError for another branch.
+    void requireBranch(std::string_view branch) const;
+    /// Whether the session's operator may work for the company (table OPEREMPRESA).
+    bool mayUseCompany(std::string_view company) const;
 };
 
 using MethodHandler = std::function<rpc::Variant(const Call& call, const rpc::Array& args)>;

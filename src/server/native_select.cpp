@@ -101,7 +101,7 @@ bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& par
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
             state.native.erase(std::string(sql));
-            throw StoreError(std::string("Falha ao preparar: ") + sqlite3_errmsg(db) + " [" + std::string(sql) + "]");
+            throw StoreError(std::string("Falha ao preparar: ") + sqlite3_errmsg(db) + sqlForLog(sql));
         }
         cached.sqlite = statement;
     }
@@ -112,7 +112,7 @@ bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& par
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> resetter(statement, sqlite3_reset);
     for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
         const char* placeholder = sqlite3_bind_parameter_name(statement, index);
-        if (!placeholder) throw StoreError("Parâmetro sem nome em [" + std::string(sql) + "]");
+        if (!placeholder) throw StoreError("Parâmetro sem nome em" + sqlForLog(sql));
         const data::Value* value = paramNamed(params, placeholder + 1);
         int rc = SQLITE_OK;
         if (!value || value->isNull()) rc = sqlite3_bind_null(statement, index);
@@ -154,7 +154,7 @@ bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& par
         }
         packet.rows.push_back(builder.finish());
     }
-    if (rc != SQLITE_DONE) throw StoreError(std::string("Falha ao ler: ") + sqlite3_errmsg(db) + " [" + std::string(sql) + "]");
+    if (rc != SQLITE_DONE) throw StoreError(std::string("Falha ao ler: ") + sqlite3_errmsg(db) + sqlForLog(sql));
     return true;
 }
 
@@ -196,9 +196,11 @@ std::string positional(std::string_view sql, std::vector<std::string>& names) {
     return out;
 }
 
+/// The first line only: the DETAIL lines after it may quote values.
 std::string resultError(PGconn* connection, PGresult* result) {
     std::string text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    text = text.substr(0, text.find('\n'));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 
@@ -241,7 +243,7 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
     // and one result for the whole answer would hold a large order list in memory twice.
     if (!PQsendQueryParams(connection, cached.postgresSql.c_str(), static_cast<int>(values.size()), nullptr,
                            values.data(), nullptr, nullptr, 0))
-        throw StoreError("Falha ao ler: " + resultError(connection, nullptr) + " [" + std::string(sql) + "]");
+        throw StoreError("Falha ao ler: " + resultError(connection, nullptr) + sqlForLog(sql));
     PQsetSingleRowMode(connection);
 
     const data::RowLayout& layout = *packet.layout;
@@ -277,7 +279,7 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
         }
     }
     // Inside the caller's transaction a database failure has aborted it: its guard rolls back.
-    if (!failure.empty()) throw StoreError("Falha ao ler: " + failure + " [" + std::string(sql) + "]");
+    if (!failure.empty()) throw StoreError("Falha ao ler: " + failure + sqlForLog(sql));
     return true;
 }
 
@@ -287,10 +289,15 @@ bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlPa
     return engine == Engine::Sqlite ? selectSqlite(state, sql, params, packet) : selectPostgres(state, sql, params, packet);
 }
 
-bool connectionLost(Engine engine, ThreadState& state) {
-    if (engine != Engine::Postgres || !state.database.isOpen()) return false;
+bool connectionLost(Engine engine, ThreadState& state, bool probe) {
+    if (engine != Engine::Postgres || !state.database.isValid()) return false;
     PGconn* connection = postgresHandle(state.database);
-    return connection && PQstatus(connection) == CONNECTION_BAD;
+    if (!connection) return false;
+    // An ended backend sends its last words before it closes the socket, so the client library
+    // may still think the connection good: one empty statement tells (it also runs in a failed
+    // transaction).
+    if (probe && PQstatus(connection) == CONNECTION_OK && !PQisBusy(connection)) PQclear(PQexec(connection, ""));
+    return PQstatus(connection) == CONNECTION_BAD;
 }
 
 void release(Engine, ThreadState&, NativeStatement& statement) {

@@ -13,7 +13,8 @@ namespace server::native {
 bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet);
 
 /// True when the engine's client library knows the connection is gone (a restarted server).
-bool connectionLost(Engine engine, ThreadState& state);
+/// With `probe`, after a failed statement, it asks the server once.
+bool connectionLost(Engine engine, ThreadState& state, bool probe = false);
 
 /// Releases a native statement (before its connection closes).
 void release(Engine engine, ThreadState& state, NativeStatement& statement);

@@ -7,12 +7,33 @@
 
 #include <sodium.h>
 
+#include <semaphore>
 #include <stdexcept>
 
 namespace server {
 namespace {
 
 constexpr const char* kLoginRefused = "Operador ou senha inválidos.";
+/// A typed password beyond this is no password of the suite's.
+constexpr std::size_t kMaxPasswordBytes = 255;
+
+/// Each check takes 64 MiB for a tenth of a second: a few at a time bound the memory that a
+/// crowd of guesses from many peers can take.
+std::counting_semaphore<> passwordChecks(4);
+
+struct PasswordCheckSlot {
+    PasswordCheckSlot() { passwordChecks.acquire(); }
+    ~PasswordCheckSlot() { passwordChecks.release(); }
+    PasswordCheckSlot(const PasswordCheckSlot&) = delete;
+    PasswordCheckSlot& operator=(const PasswordCheckSlot&) = delete;
+};
+
+/// A peer is a whole office behind one address: it may fail more often than one operator.
+LoginThrottle::Policy peerPolicy() {
+    LoginThrottle::Policy policy;
+    policy.freeAttempts = 10;
+    return policy;
+}
 
 void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
@@ -60,40 +81,50 @@ std::string padOperatorCode(std::string_view code) {
     return std::string(12 - code.size(), '0') + std::string(code);
 }
 
-SessionManager::SessionManager(Store& store, std::chrono::minutes idleLimit) : store_(store), idleLimit_(idleLimit) {}
+SessionManager::SessionManager(Store& store, std::chrono::minutes idleLimit)
+    : store_(store), idleLimit_(idleLimit), byPeer_(peerPolicy()) {}
+
+SessionManager::Guess SessionManager::guessPassword(std::string_view purpose, const std::string& operatorCode,
+                                                    const std::string& peerAddress, std::string_view typed,
+                                                    std::string_view storedHash) {
+    const std::string operatorKey = std::string(purpose) + ":" + operatorCode + "@" + peerAddress;
+    const std::string peerKey = "origem:" + peerAddress;
+    if (!LoginThrottle::countGuess(byOperator_, operatorKey, byPeer_, peerKey)) return Guess::Throttled;
+    bool right = false;
+    if (typed.size() <= kMaxPasswordBytes) {
+        const PasswordCheckSlot slot;
+        right = passwordMatches(typed, storedHash);
+    }
+    if (!right) return Guess::Wrong;
+    byOperator_.succeeded(operatorKey);
+    byPeer_.withdraw(peerKey);
+    return Guess::Right;
+}
 
 SessionManager::LoginResult SessionManager::login(std::string_view operatorCode, std::string_view password,
                                                   const std::string& peerAddress) {
     const std::string code = padOperatorCode(operatorCode);
-    const std::string operatorKey = "operador:" + code;
-    const std::string peerKey = "origem:" + peerAddress;
-    if (code.empty() || code.size() > 12 || !throttle_.allowed(operatorKey) || !throttle_.allowed(peerKey))
-        throw rpc::BusinessError(kLoginRefused);
+    if (code.empty() || code.size() > 12) throw rpc::BusinessError(kLoginRefused);
 
     const data::DataPacket found = store_.select(
-        "SELECT O.CDOPERADOR, O.NMOPERADOR, O.CDSENHOPER, O.CDFILIAL FROM OPERADOR O"
+        "SELECT O.CDOPERADOR, O.NMOPERADOR, O.CDSENHOPER, O.CDFILIAL, O.IDMODUFILI FROM OPERADOR O"
         " WHERE O.CDOPERADOR = :CDOPERADOR AND O.IDOPERATIVO = 'S'",
         {{"CDOPERADOR", data::Value(code)}},
         {data::textField("CDOPERADOR", 12), data::textField("NMOPERADOR", 40), data::textField("CDSENHOPER", 255),
-         data::textField("CDFILIAL", 4)});
+         data::textField("CDFILIAL", 4), data::textField("IDMODUFILI", 1)});
     // An unknown operator costs the same hash work as a wrong password, so timing tells nothing.
     static const std::string decoy = hashPassword("\x01");
-    const std::string stored = found.rowCount() ? found.value(0, "CDSENHOPER").toString() : decoy;
-    const bool matches = passwordMatches(password, stored) && found.rowCount() == 1;
-    if (!matches) {
-        throttle_.failed(operatorKey);
-        throttle_.failed(peerKey);
+    const std::string stored = found.rowCount() == 1 ? found.value(0, "CDSENHOPER").toString() : decoy;
+    if (guessPassword("operador", code, peerAddress, password, stored) != Guess::Right || found.rowCount() != 1)
         throw rpc::BusinessError(kLoginRefused);
-    }
-    throttle_.succeeded(operatorKey);
-    throttle_.succeeded(peerKey);
 
     ensureSodium();
     unsigned char bytes[32];
     randombytes_buf(bytes, sizeof bytes);
     LoginResult result;
     result.token = hex(bytes, sizeof bytes);
-    result.session = {code, found.value(0, "NMOPERADOR").toString(), found.value(0, "CDFILIAL").toString()};
+    result.session = {code, found.value(0, "NMOPERADOR").toString(), found.value(0, "CDFILIAL").toString(),
+                      found.value(0, "IDMODUFILI").toString() == "S"};
     const std::string now = localNowText();
     {
         Transaction transaction(store_);
@@ -114,32 +145,34 @@ SessionManager::LoginResult SessionManager::login(std::string_view operatorCode,
 std::optional<Session> SessionManager::find(const std::string& token) {
     if (token.size() != 64) return std::nullopt;
     const std::string digest = tokenDigest(token);
-    const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard lock(cacheMutex_);
-        const auto cached = cache_.find(digest);
-        if (cached != cache_.end() && now - cached->second.checked < std::chrono::minutes(1)) return cached->second.session;
-    }
     const std::string limit = localNowText(static_cast<std::int64_t>(idleLimit_.count()) * 60);
     const data::DataPacket found = store_.select(
-        "SELECT S.CDOPERADOR, O.NMOPERADOR, O.CDFILIAL FROM SESSAOSERV S"
+        "SELECT S.CDOPERADOR, O.NMOPERADOR, O.CDFILIAL, O.IDMODUFILI FROM SESSAOSERV S"
         " JOIN OPERADOR O ON O.CDOPERADOR = S.CDOPERADOR"
         " WHERE S.CDTOKENHASH = :HASH AND S.DTHRULTACESSO >= :LIMITE AND O.IDOPERATIVO = 'S'",
         {{"HASH", data::Value(digest)}, {"LIMITE", data::Value(limit)}},
-        {data::textField("CDOPERADOR", 12), data::textField("NMOPERADOR", 40), data::textField("CDFILIAL", 4)});
-    if (found.rowCount() != 1) {
-        std::lock_guard lock(cacheMutex_);
-        cache_.erase(digest);
-        return std::nullopt;
-    }
-    // The last access is written at most once a minute per session (when the cache is renewed).
-    store_.execCount("UPDATE SESSAOSERV SET DTHRULTACESSO = :AGORA WHERE CDTOKENHASH = :HASH",
-                     {{"AGORA", data::Value(localNowText())}, {"HASH", data::Value(digest)}});
+        {data::textField("CDOPERADOR", 12), data::textField("NMOPERADOR", 40), data::textField("CDFILIAL", 4),
+         data::textField("IDMODUFILI", 1)});
+    if (found.rowCount() != 1) return std::nullopt;
     Session session{found.value(0, "CDOPERADOR").toString(), found.value(0, "NMOPERADOR").toString(),
-                    found.value(0, "CDFILIAL").toString()};
-    std::lock_guard lock(cacheMutex_);
-    if (cache_.size() > 10000) cache_.clear();
-    cache_[digest] = {session, now};
+                    found.value(0, "CDFILIAL").toString(), found.value(0, "IDMODUFILI").toString() == "S"};
+    // The last access needs minutes, not calls: it is written at most once a minute per session.
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(touchedMutex_);
+        const auto last = touched_.find(digest);
+        if (last != touched_.end() && now - last->second < std::chrono::minutes(1)) return session;
+        if (touched_.size() > 10000) touched_.clear();
+        touched_[digest] = now;
+    }
+    try {
+        store_.execCount("UPDATE SESSAOSERV SET DTHRULTACESSO = :AGORA WHERE CDTOKENHASH = :HASH",
+                         {{"AGORA", data::Value(localNowText())}, {"HASH", data::Value(digest)}});
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const StoreError&) {
+        // Bookkeeping only: a store that cannot write still serves its reads (GET /health says it).
+    }
     return session;
 }
 

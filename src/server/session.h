@@ -4,9 +4,16 @@
 // copy of the table opens nothing. A session ends after `idleLimit` without a call.
 //
 // Passwords: OPERADOR.CDSENHOPER holds libsodium's crypto_pwhash_str of the upper-case password
-// (the suite compares passwords in upper case). Failed attempts are throttled per operator and
-// per peer address: after a few failures each further attempt waits longer, up to a ceiling,
-// and a throttled attempt is refused without looking at the password.
+// (the suite compares passwords in upper case). Guesses are throttled per operator and peer
+// address together and per peer address alone: a guess is counted before its password is
+// checked, so parallel guesses cannot all pass; after a few failures each further guess waits
+// longer, up to a ceiling, and a guess during that back-off is refused unchecked (the right
+// password too, but never for longer than the back-off after the last failure). A guess from
+// one peer never holds up another peer, and a success takes back only its own count.
+// At most a few passwords are checked at a time, each costing 64 MiB.
+//
+// A session is looked up in the database on every call, so a deactivated operator is refused at
+// the next call; its last access is written at most once a minute.
 
 #include "server/store.h"
 
@@ -24,6 +31,7 @@ struct Session {
     std::string operatorCode;  ///< padded to 12
     std::string operatorName;
     std::string branch;        ///< the operator's default branch
+    bool tiedToBranch = false; ///< OPERADOR.IDMODUFILI 'S': the operator works in `branch` only
 };
 
 /// Hash of a password as OPERADOR.CDSENHOPER stores it (the text is upper-cased first).
@@ -33,7 +41,7 @@ bool passwordMatches(std::string_view typed, std::string_view storedHash);
 /// Operator codes are right-aligned with zeros to 12 characters ("1" -> "000000000001").
 std::string padOperatorCode(std::string_view code);
 
-/// Counts failed password attempts per key (operator code, peer address) in this process.
+/// Counts password guesses per key (operator and peer, peer) in this process.
 class LoginThrottle {
 public:
     using Clock = std::chrono::steady_clock;
@@ -46,10 +54,18 @@ public:
     LoginThrottle();
     explicit LoginThrottle(Policy policy);
 
-    /// True when an attempt for the key may be checked now.
+    /// True when a guess for the key may be checked now.
     bool allowed(const std::string& key, Clock::time_point now = Clock::now());
     void failed(const std::string& key, Clock::time_point now = Clock::now());
+    /// The key's count starts again from zero.
     void succeeded(const std::string& key);
+    /// One counted guess turned out right: it no longer counts.
+    void withdraw(const std::string& key);
+
+    /// Counts a guess against both keys at once, before it is checked; false, counting nothing,
+    /// while either key is in its back-off.
+    static bool countGuess(LoginThrottle& first, const std::string& firstKey, LoginThrottle& second,
+                           const std::string& secondKey, Clock::time_point now = Clock::now());
 
 private:
     struct Entry {
@@ -60,6 +76,10 @@ private:
     Policy policy_;
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
+
+    bool allowedLocked(const std::string& key, Clock::time_point now);
+    void failedLocked(const std::string& key, Clock::time_point now);
+    std::chrono::milliseconds backOff(int failures) const;
 };
 
 class SessionManager {
@@ -74,21 +94,22 @@ public:
     /// for an unknown operator, a wrong password or a throttled attempt.
     LoginResult login(std::string_view operatorCode, std::string_view password,
                       const std::string& peerAddress);
-    /// The session of a token, or nullopt when it is unknown or expired.
+    /// The session of a token, or nullopt when it is unknown, expired or its operator inactive.
     std::optional<Session> find(const std::string& token);
 
-    LoginThrottle& throttle() { return throttle_; }
+    enum class Guess { Right, Wrong, Throttled };
+    /// One password guess for an operator (the code as stored), throttled as described above;
+    /// `purpose` keeps a login's count apart from another dialog's.
+    Guess guessPassword(std::string_view purpose, const std::string& operatorCode, const std::string& peerAddress,
+                        std::string_view typed, std::string_view storedHash);
 
 private:
     Store& store_;
     std::chrono::minutes idleLimit_;
-    LoginThrottle throttle_;
-    struct Cached {
-        Session session;
-        std::chrono::steady_clock::time_point checked;
-    };
-    std::mutex cacheMutex_;
-    std::map<std::string, Cached> cache_;  ///< by token digest, re-checked after a minute
+    LoginThrottle byOperator_;
+    LoginThrottle byPeer_;
+    std::mutex touchedMutex_;
+    std::map<std::string, std::chrono::steady_clock::time_point> touched_;  ///< last access written, by token digest
 };
 
 }  // namespace server

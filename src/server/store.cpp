@@ -1,7 +1,10 @@
 #include "server/store.h"
 
+#include "server/clock.h"
 #include "server/native_select.h"
 #include "server/store_thread_state.h"
+
+#include "rpc/errors.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QVariant>
 
 #include <atomic>
@@ -26,7 +30,18 @@ std::atomic<std::uint64_t> nextStoreId{1};
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-std::string describe(const QSqlError& error) { return error.text().toStdString(); }
+/// The driver's message without the lines that may quote the values (PostgreSQL's DETAIL).
+std::string describe(const QSqlError& error) {
+    const QString text = error.text();
+    return text.left(text.indexOf('\n')).toStdString();
+}
+
+/// SQLSTATEs of a connection that is gone or reset under us: connection exceptions, an
+/// administrator's shutdown, and prepared statements the server no longer knows.
+bool lostConnectionCode(const QString& code) {
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+           code == QLatin1String("57P03") || code == QLatin1String("26000");
+}
 
 /// Dates travel as ISO text on both engines: SQLite stores them so, and PostgreSQL casts an
 /// untyped literal to the column's DATE / TIMESTAMP type.
@@ -155,6 +170,14 @@ void useWriteAheadLog(QSqlDatabase& db) {
 
 }  // namespace
 
+std::string sqlForLog(std::string_view sql) {
+    // Enough to find the statement in the code: one built for a long list (a placeholder per
+    // code) never floods the log, and values are bound, never part of the text.
+    constexpr std::size_t shown = 160;
+    if (sql.size() <= shown) return " [" + std::string(sql) + "]";
+    return " [" + std::string(sql.substr(0, shown)) + "... (" + std::to_string(sql.size()) + " caracteres)]";
+}
+
 // ---- per-thread connections -------------------------------------------------------------
 
 namespace {
@@ -177,9 +200,10 @@ Store::Store(DatabaseUrl url) : url_(std::move(url)), id_(nextStoreId++) {
 void ThreadState::close() {
     for (auto& [sql, statement] : native) native::release(Engine::Sqlite, *this, statement);
     native.clear();
+    // Closed first, so that the statements do not try to free themselves on a lost connection.
+    database.close();
     prepared.clear();
     scratch = QSqlQuery();
-    database.close();
 }
 
 Store::~Store() {
@@ -200,14 +224,12 @@ ThreadState& Store::threadState() {
     ThreadState* state = lastUsed.storeId == id_ ? lastUsed.state : nullptr;
     if (state && state->database.isOpen() && !native::connectionLost(engine(), *state)) return *state;
     if (!state) state = &stateOfThisThread();
-    if (state->database.isOpen() && native::connectionLost(engine(), *state)) {
-        // A restarted database server: open a new connection, unless a transaction was under way
-        // on the lost one (its statements must not go on outside it).
+    if (!state->database.isValid() || !state->database.isOpen() || native::connectionLost(engine(), *state)) {
+        // A restarted database server: a new connection, unless a transaction was under way on
+        // the lost one (its statements must not go on outside it). The statements prepared on
+        // the lost one go with it.
+        if (state->transactionDepth > 0) throw lose(*state, "A conexão com o banco de dados caiu durante a transação.");
         state->close();
-        if (state->transactionDepth > 0) state->rollbackOnly = true;
-    }
-    if (!state->database.isValid() || !state->database.isOpen()) {
-        if (state->transactionDepth > 0) throw StoreError("A conexão com o banco de dados caiu durante a transação.");
         state->database = openConnection(state->name);
     }
     lastUsed = {id_, state};
@@ -253,11 +275,13 @@ QSqlDatabase Store::openConnection(const std::string& name) {
         db.setConnectOptions(options);
     }
     if (!db.open())
-        throw StoreError("Não foi possível abrir o banco de dados " + url_.redacted() + ": " + describe(db.lastError()));
+        throw ConnectionLostError("Não foi possível abrir o banco de dados " + url_.redacted() + ": " +
+                                  describe(db.lastError()));
     auto pragma = [&](const char* sql) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromLatin1(sql)))
-            throw StoreError(std::string("Falha ao configurar o banco de dados (") + sql + "): " + describe(query.lastError()));
+            throw ConnectionLostError(std::string("Falha ao configurar o banco de dados (") + sql + "): " +
+                                      describe(query.lastError()));
     };
     if (url_.engine == Engine::Sqlite) {
         // WAL lets readers run beside the writer; FULL makes a committed order survive a crash.
@@ -278,15 +302,35 @@ void Store::bind(QSqlQuery& query, const SqlParams& params) const {
     for (const auto& [name, value] : params) query.bindValue(":" + QString::fromStdString(name), toSql(value));
 }
 
+ConnectionLostError Store::lose(ThreadState& state, const std::string& message) {
+    if (state.transactionDepth > 0) state.rollbackOnly = true;
+    state.close();
+    return ConnectionLostError(message);
+}
+
+void Store::fail(ThreadState& state, const std::string& what, const QSqlError& error, std::string_view sql) {
+    const std::string message = what + describe(error) + sqlForLog(sql);
+    if (engine() == Engine::Postgres &&
+        (lostConnectionCode(error.nativeErrorCode()) || native::connectionLost(engine(), state, true)))
+        throw lose(state, message);
+    throw StoreError(message);
+}
+
+void Store::failNative(ThreadState& state, const StoreError& error) {
+    if (native::connectionLost(engine(), state, true)) throw lose(state, error.what());
+    throw error;
+}
+
 QSqlQuery Store::exec(std::string_view sql, const SqlParams& params) {
-    QSqlQuery query(connection());
+    ThreadState& state = threadState();
+    QSqlQuery query(state.database);
     // PostgreSQL's driver reads a forward-only result row by row and drops the rest when the
     // connection runs anything else; a buffered result leaves the caller free to interleave.
     query.setForwardOnly(engine() == Engine::Sqlite);
-    if (!query.prepare(qtext(sql)))
-        throw StoreError("Falha ao preparar: " + describe(query.lastError()) + " [" + std::string(sql) + "]");
+    if (!query.prepare(qtext(sql))) fail(state, "Falha ao preparar: ", query.lastError(), sql);
     bind(query, params);
-    if (!query.exec()) throw StoreError("Falha ao executar: " + describe(query.lastError()) + " [" + std::string(sql) + "]");
+    if (state.transactionDepth == 0) ++state.writes;
+    if (!query.exec()) fail(state, "Falha ao executar: ", query.lastError(), sql);
     return query;
 }
 
@@ -296,8 +340,7 @@ QSqlQuery& Store::prepared(std::string_view sql) {
     if (found == state.prepared.end()) {
         QSqlQuery query(state.database);
         query.setForwardOnly(true);
-        if (!query.prepare(qtext(sql)))
-            throw StoreError("Falha ao preparar: " + describe(query.lastError()) + " [" + std::string(sql) + "]");
+        if (!query.prepare(qtext(sql))) fail(state, "Falha ao preparar: ", query.lastError(), sql);
         found = state.prepared.emplace(std::string(sql), std::move(query)).first;
     }
     return found->second;
@@ -323,21 +366,23 @@ QSqlQuery& Store::run(std::string_view sql, const SqlParams& params) {
     if (params.empty() && unpreparable(sql)) {
         ThreadState& state = threadState();
         state.scratch = QSqlQuery(state.database);
-        if (!state.scratch.exec(qtext(sql)))
-            throw StoreError("Falha ao executar: " + describe(state.scratch.lastError()) + " [" + std::string(sql) + "]");
+        if (!state.scratch.exec(qtext(sql))) fail(state, "Falha ao executar: ", state.scratch.lastError(), sql);
         return state.scratch;
     }
     QSqlQuery& query = prepared(sql);
     bind(query, params);
     if (!query.exec()) {
-        const std::string error = describe(query.lastError());
-        threadState().prepared.erase(std::string(sql));
-        throw StoreError("Falha ao executar: " + error + " [" + std::string(sql) + "]");
+        const QSqlError error = query.lastError();
+        ThreadState& state = threadState();
+        state.prepared.erase(std::string(sql));
+        fail(state, "Falha ao executar: ", error, sql);
     }
     return query;
 }
 
 int Store::execCount(std::string_view sql, const SqlParams& params) {
+    // Outside a transaction a change commits at once: the call has written.
+    if (ThreadState& state = threadState(); state.transactionDepth == 0) ++state.writes;
     QSqlQuery& query = run(sql, params);
     const int count = query.numRowsAffected();
     query.finish();
@@ -350,7 +395,12 @@ data::DataPacket Store::select(std::string_view sql, const SqlParams& params, da
 
 data::DataPacket Store::select(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout) {
     data::DataPacket packet(layout);
-    if (native::select(engine(), threadState(), sql, params, packet)) return packet;
+    ThreadState& state = threadState();
+    try {
+        if (native::select(engine(), state, sql, params, packet)) return packet;
+    } catch (const StoreError& error) {
+        failNative(state, error);
+    }
     QSqlQuery& query = run(sql, params);
     const QSqlRecord record = query.record();
     std::vector<int> columns;
@@ -370,9 +420,9 @@ data::DataPacket Store::select(std::string_view sql, const SqlParams& params, co
         throw;
     }
     if (query.lastError().isValid()) {
-        const std::string error = describe(query.lastError());
+        const QSqlError error = query.lastError();
         query.finish();
-        throw StoreError("Falha ao ler: " + error + " [" + std::string(sql) + "]");
+        fail(threadState(), "Falha ao ler: ", error, sql);
     }
     query.finish();
     return packet;
@@ -397,22 +447,65 @@ std::optional<data::Value> Store::scalar(std::string_view sql, const SqlParams& 
 }
 
 void Store::execScript(std::string_view script) {
+    ThreadState& state = threadState();
+    if (state.transactionDepth == 0) ++state.writes;
     for (const auto& statement : splitStatements(script)) {
-        QSqlQuery query(connection());
-        if (!query.exec(QString::fromStdString(statement)))
-            throw StoreError("Falha ao executar: " + describe(query.lastError()) + " [" + statement + "]");
+        QSqlQuery query(state.database);
+        if (!query.exec(QString::fromStdString(statement))) fail(state, "Falha ao executar: ", query.lastError(), statement);
+    }
+}
+
+std::optional<QSqlError> Store::runControl(ThreadState& state, const char* sql) {
+    if (!state.database.isOpen())
+        return QSqlError(QString(), QStringLiteral("A conexão com o banco de dados está fechada."), QSqlError::ConnectionError);
+    QSqlQuery query(state.database);
+    if (query.exec(QString::fromLatin1(sql))) return std::nullopt;
+    return query.lastError();
+}
+
+void Store::reconnectingOnce(const std::function<void()>& work, const std::function<void(const std::string&)>& log) {
+    ThreadState& state = stateOfThisThread();
+    const std::uint64_t before = state.writes;
+    try {
+        work();
+        return;
+    } catch (const ConnectionLostError& lost) {
+        if (log) log(lost.what());
+        // Something may have been committed before the connection went: running the call again
+        // could do it twice.
+        if (state.writes != before || state.transactionDepth > 0) throw rpc::UnavailableError(kDatabaseUnavailable);
+    }
+    try {
+        work();
+    } catch (const ConnectionLostError& lost) {
+        if (log) log(lost.what());
+        throw rpc::UnavailableError(kDatabaseUnavailable);
     }
 }
 
 bool Store::ping() noexcept {
     try {
-        return scalar("SELECT 1").has_value();
+        bool answered = false;
+        reconnectingOnce([&] { answered = scalar("SELECT 1").has_value(); });
+        return answered;
     } catch (...) {
-        // A connection that broke (server restarted) is opened again on the next call.
-        try {
-            threadState().close();
-        } catch (...) {
-        }
+        return false;
+    }
+}
+
+bool Store::acceptsWrites() noexcept {
+    try {
+        reconnectingOnce([&] {
+            Transaction transaction(*this);
+            execCount("INSERT INTO VERIFSAUDE (CDSERVIDOR, DTHRVERIF, NRVERIF) VALUES (:SERVIDOR, :AGORA, 1)"
+                      " ON CONFLICT (CDSERVIDOR) DO UPDATE SET DTHRVERIF = excluded.DTHRVERIF,"
+                      " NRVERIF = VERIFSAUDE.NRVERIF + 1",
+                      {{"SERVIDOR", data::Value(QSysInfo::machineHostName().left(100).toStdString())},
+                       {"AGORA", data::Value(localNowText())}});
+            transaction.commit();
+        });
+        return true;
+    } catch (...) {
         return false;
     }
 }

@@ -7,7 +7,13 @@
 // Values: dates and date-times are stored as "YYYY-MM-DD" / "YYYY-MM-DD HH:MM:SS" (text on
 // SQLite, DATE / TIMESTAMP on PostgreSQL); codes are VARCHAR. PostgreSQL refuses text longer
 // than its column, so writers cut text to the field's size first, as the record sets do.
-// A connection lost between calls (a restarted PostgreSQL) is opened again on next use.
+//
+// A lost connection (a restarted PostgreSQL, a killed backend) is found when a statement fails on
+// it: the thread's connection and its prepared statements are dropped and ConnectionLostError
+// thrown; the next statement opens a new connection. reconnectingOnce() runs a remote call so:
+// once more when the lost connection had nothing of the call committed, else (or when the
+// database is still away) the call answers rpc::UnavailableError. Errors name their statement by
+// a short prefix of its text, never its values.
 //
 // Threads: a QSqlDatabase connection may only be used by the thread that opened it, so the
 // store opens one connection per calling thread on first use and keeps it until the store is
@@ -23,10 +29,12 @@
 #include "data/value.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +58,15 @@ class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+/// The database cannot be reached: its connection broke or cannot be opened.
+class ConnectionLostError : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+/// What a remote call answers while the database cannot be reached.
+inline constexpr const char* kDatabaseUnavailable = "O banco de dados não está disponível.";
 
 /// Where the data live: "sqlite:/path/file.sqlite" (or a bare path), or
 /// "postgresql://user[:password]@host[:port]/dbname[?sslmode=...]".
@@ -90,8 +107,17 @@ public:
     /// Highest migration number applied (0 for an empty database).
     int schemaVersion();
 
-    /// True when the database answers a trivial query (GET /health).
+    /// True when the database answers a trivial query.
     bool ping() noexcept;
+    /// True when the database takes a write and commits it (GET /health): a full disk or a
+    /// read-only database fails it.
+    bool acceptsWrites() noexcept;
+
+    /// Runs one remote call's work on the calling thread's connection. When the connection turns
+    /// out lost and nothing the work did may have been committed, the work runs once more on a
+    /// new connection; otherwise, or when that fails too, throws rpc::UnavailableError. `log`
+    /// gets the details of each loss.
+    void reconnectingOnce(const std::function<void()>& work, const std::function<void(const std::string&)>& log = {});
 
     /// The calling thread's connection, opened on first use.
     QSqlDatabase connection();
@@ -130,6 +156,14 @@ private:
     ThreadState& threadState();  ///< with its connection open
     ThreadState& stateOfThisThread();
     QSqlDatabase openConnection(const std::string& name);
+    /// Throws the error of a failed statement: ConnectionLostError (the connection dropped) when
+    /// the connection is gone, StoreError otherwise.
+    [[noreturn]] void fail(ThreadState& state, const std::string& what, const QSqlError& error, std::string_view sql);
+    [[noreturn]] void failNative(ThreadState& state, const StoreError& error);
+    /// Drops a lost connection; a transaction under way can only roll back now.
+    ConnectionLostError lose(ThreadState& state, const std::string& message);
+    /// BEGIN, COMMIT and ROLLBACK of a Transaction; the error when it failed.
+    std::optional<QSqlError> runControl(ThreadState& state, const char* sql);
     void bind(QSqlQuery& query, const SqlParams& params) const;
     /// The thread's prepared statement for this SQL text, prepared once per connection.
     QSqlQuery& prepared(std::string_view sql);
@@ -154,6 +188,7 @@ public:
 private:
     Store& store_;
     ThreadState& state_;
+    bool writes_;
     bool outermost_ = false;
     bool done_ = false;
 };

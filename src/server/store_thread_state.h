@@ -5,7 +5,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,9 +28,14 @@ struct ThreadState {
     std::unordered_map<std::string, NativeStatement> native;  ///< by SQL text
     int transactionDepth = 0;
     bool rollbackOnly = false;  ///< an inner guard ended without commit: the outer one must not commit
+    /// Writes committed, or sent to commit, on this thread: a call that moved it cannot be run again.
+    std::uint64_t writes = 0;
 
     /// Drops every statement and closes the connection (it is opened again on next use).
     void close();
 };
+
+/// How errors name a statement: " [" its first characters "]".
+std::string sqlForLog(std::string_view sql);
 
 }  // namespace server

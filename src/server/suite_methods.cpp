@@ -16,7 +16,8 @@ rpc::Variant confirmOperator(SessionManager& sessions, const Call& call, const r
     const std::string& password = reader.text(2);
     if (typedCode.empty()) throw rpc::BusinessError("OPER_N_INF");
     const std::string code = padOperatorCode(typedCode);
-    if (code.size() > 12) throw rpc::BusinessError("OPER_N_CAD");
+    // Longer than their columns, group and operator name nobody: nothing to look up.
+    if (code.size() > 12 || group.size() > 2) throw rpc::BusinessError("OPER_N_CAD");
     const data::DataPacket found = call.store.select(
         "SELECT O.CDOPERADOR, O.CDSENHOPER FROM OPERADOR O"
         " JOIN OPERGRUPOP G ON G.CDOPERADOR = O.CDOPERADOR AND G.CDGRUPOPER = :CDGRUPOPER"
@@ -25,23 +26,18 @@ rpc::Variant confirmOperator(SessionManager& sessions, const Call& call, const r
         {data::textField("CDOPERADOR", 12), data::textField("CDSENHOPER", 255)});
     if (found.rowCount() != 1) throw rpc::BusinessError("OPER_N_CAD");
     // Guessing another operator's password through this dialog is throttled like a login.
-    const std::string key = "confirma:" + code;
-    if (!sessions.throttle().allowed(key)) throw rpc::BusinessError("Sen_Inv");
-    if (!passwordMatches(password, found.value(0, "CDSENHOPER").toString())) {
-        sessions.throttle().failed(key);
+    if (sessions.guessPassword("confirma", code, call.rpc.remoteAddress, password,
+                               found.value(0, "CDSENHOPER").toString()) != SessionManager::Guess::Right)
         throw rpc::BusinessError("Sen_Inv");
-    }
-    sessions.throttle().succeeded(key);
     return code;
 }
 
 rpc::Variant acessoOperEmpresa(const Call& call, const rpc::Array& args) {
     rpc::ArgReader reader("AcessoOperEmpresa", args);
     reader.expectCount(1);
-    const auto count = call.store.scalar(
-        "SELECT COUNT(*) FROM OPEREMPRESA WHERE CDOPERADOR = :CDOPERADOR AND CDEMPRESA = :CDEMPRESA",
-        {{"CDOPERADOR", data::Value(call.operatorCode())}, {"CDEMPRESA", data::Value(reader.text(0))}});
-    return count && count->toInteger() > 0;
+    // A code longer than the column's two characters names no company: nothing to look up.
+    const std::string& company = reader.text(0);
+    return company.size() <= 2 && call.mayUseCompany(company);
 }
 
 }  // namespace

@@ -2,23 +2,14 @@
 
 #include "server/store_thread_state.h"
 
-#include <QSqlError>
-
 namespace server {
-namespace {
 
-void execRaw(QSqlDatabase& db, const char* sql) {
-    QSqlQuery query(db);
-    if (!query.exec(QString::fromLatin1(sql)))
-        throw StoreError(std::string("Falha na transação (") + sql + "): " + query.lastError().text().toStdString());
-}
-
-}  // namespace
-
-Transaction::Transaction(Store& store, Mode mode) : store_(store), state_(store.threadState()) {
+Transaction::Transaction(Store& store, Mode mode) : store_(store), state_(store.threadState()), writes_(mode == Mode::Write) {
     if (state_.transactionDepth == 0) {
         const bool sqliteWrite = store.engine() == Engine::Sqlite && mode == Mode::Write;
-        execRaw(state_.database, sqliteWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+        const char* begin = sqliteWrite ? "BEGIN IMMEDIATE" : "BEGIN";
+        if (const auto error = store_.runControl(state_, begin))
+            store_.fail(state_, std::string("Falha na transação (") + begin + "): ", *error, begin);
         outermost_ = true;
         state_.rollbackOnly = false;
     }
@@ -32,9 +23,8 @@ Transaction::~Transaction() {
         state_.rollbackOnly = true;
         return;
     }
-    QSqlQuery query(state_.database);
     // Nothing to report from here: the error that brought us here is already on its way.
-    query.exec(QStringLiteral("ROLLBACK"));
+    store_.runControl(state_, "ROLLBACK");
     state_.rollbackOnly = false;
 }
 
@@ -45,16 +35,14 @@ void Transaction::commit() {
     if (!outermost_) return;
     if (state_.rollbackOnly) {
         state_.rollbackOnly = false;
-        QSqlQuery query(state_.database);
-        query.exec(QStringLiteral("ROLLBACK"));
+        store_.runControl(state_, "ROLLBACK");
         throw StoreError("Transação desfeita: uma operação interna não foi concluída.");
     }
-    QSqlQuery query(state_.database);
-    if (!query.exec(QStringLiteral("COMMIT"))) {
-        const std::string error = query.lastError().text().toStdString();
-        QSqlQuery rollback(state_.database);
-        rollback.exec(QStringLiteral("ROLLBACK"));
-        throw StoreError("Falha ao gravar a transação: " + error);
+    // Once COMMIT is sent the call may have written, whatever the answer says.
+    if (writes_) ++state_.writes;
+    if (const auto error = store_.runControl(state_, "COMMIT")) {
+        store_.runControl(state_, "ROLLBACK");
+        store_.fail(state_, "Falha ao gravar a transação: ", *error, "COMMIT");
     }
 }
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace rpc {
 namespace {
 
 const Array args{"0001", test::day(2026, 12, 18), Variant(), 2.5, 7, true, Array{}, Object{}, test::itemPacket(),
-                 test::itemDelta()};
+                 test::itemDelta(), std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                 "Crúú"};
 
 struct BadRead {
     const char* name;
@@ -51,18 +53,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "argumento 10 de GetEncomenda: esperado pacote"},
         BadRead{"PacketForDelta", [](const ArgReader& r) { r.delta(8); },
                 "argumento 9 de GetEncomenda: esperado delta"},
-        BadRead{"Missing", [](const ArgReader& r) { r.text(10); }, "argumento 11 de GetEncomenda: ausente"},
-        BadRead{"TooFew", [](const ArgReader& r) { r.expectCount(11); },
-                "GetEncomenda: esperados 11 argumentos, recebidos 10"},
+        BadRead{"Missing", [](const ArgReader& r) { r.text(13); }, "argumento 14 de GetEncomenda: ausente"},
+        BadRead{"TooFew", [](const ArgReader& r) { r.expectCount(14); },
+                "GetEncomenda: esperados 14 argumentos, recebidos 13"},
         BadRead{"OutOfRange", [](const ArgReader& r) { r.expectCount(1, 3); },
-                "GetEncomenda: esperados 1 a 3 argumentos, recebidos 10"}),
+                "GetEncomenda: esperados 1 a 3 argumentos, recebidos 13"},
+        BadRead{"InfiniteNumber", [](const ArgReader& r) { r.number(10); },
+                "argumento 11 de GetEncomenda: número não finito"},
+        BadRead{"NotANumber", [](const ArgReader& r) { r.number(11); },
+                "argumento 12 de GetEncomenda: número não finito"},
+        BadRead{"TextLongerThanItsField", [](const ArgReader& r) { r.text(12, 3); },
+                "argumento 13 de GetEncomenda: texto com mais de 3 caracteres"}),
     [](const testing::TestParamInfo<BadRead>& p) { return p.param.name; });
 
 TEST(ArgReader, ReadsEveryKind)
 {
     const ArgReader reader("GetEncomenda", args);
-    reader.expectCount(10);
+    reader.expectCount(13);
     EXPECT_EQ(reader.text(0), "0001");
+    EXPECT_EQ(reader.text(12, 4), "Crúú");  // four characters in six bytes
     EXPECT_EQ(reader.date(1), test::day(2026, 12, 18));
     EXPECT_EQ(reader.date(2), std::nullopt);
     EXPECT_EQ(reader.packet(2), nullptr);

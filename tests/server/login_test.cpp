@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace server {
 namespace {
 
@@ -62,7 +66,53 @@ TEST(LoginThrottle, DelaysGrowAfterTheFreeAttemptsAndSuccessForgets) {
     EXPECT_TRUE(throttle.allowed(key, t));
 }
 
-class LoginTest : public ServerTest {};
+TEST(LoginThrottle, GuessesAreCountedBeforeTheyAreChecked) {
+    LoginThrottle byOperator;  // three free failures
+    LoginThrottle::Policy lenient;
+    lenient.freeAttempts = 10;
+    LoginThrottle byPeer(lenient);
+    const auto t = LoginThrottle::Clock::time_point{} + std::chrono::hours(1);
+    std::atomic<int> checked{0};
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < 32; ++i)
+        guesses.emplace_back([&] {
+            if (LoginThrottle::countGuess(byOperator, "operador:2@p", byPeer, "origem:p", t)) ++checked;
+        });
+    for (auto& guess : guesses) guess.join();
+    EXPECT_EQ(checked.load(), 4);  // the three free ones and the one that starts the back-off
+    // Refused guesses counted nothing: the back-off ends one second after the fourth guess.
+    EXPECT_TRUE(byOperator.allowed("operador:2@p", t + std::chrono::seconds(1)));
+    EXPECT_TRUE(byPeer.allowed("origem:p", t));
+}
+
+TEST(LoginThrottle, ARightGuessTakesBackOnlyItsOwnCount) {
+    LoginThrottle::Policy policy;
+    policy.freeAttempts = 2;
+    LoginThrottle byPeer(policy);
+    const auto t = LoginThrottle::Clock::time_point{} + std::chrono::hours(1);
+    byPeer.failed("origem:p", t);
+    byPeer.failed("origem:p", t);
+    byPeer.failed("origem:p", t);  // a right guess, counted first
+    byPeer.withdraw("origem:p");
+    EXPECT_TRUE(byPeer.allowed("origem:p", t));
+    byPeer.failed("origem:p", t);  // the two earlier failures still count
+    EXPECT_FALSE(byPeer.allowed("origem:p", t));
+}
+
+class LoginTest : public ServerTest {
+protected:
+    /// A login as if made from another address (the same dispatch the HTTP server runs).
+    rpc::Answer loginFrom(const std::string& peer, const char* operatorCode, const char* password) {
+        rpc::CallContext context;
+        context.object = "suite";
+        context.method = "Login";
+        context.remoteAddress = peer;
+        context.encoding = rpc::Encoding::Json;
+        const auto reply =
+            server().rpcServer().dispatch(context, rpc::encode(rpc::Array{operatorCode, password}, rpc::Encoding::Json));
+        return rpc::decodeAnswer(reply.body, rpc::Encoding::Json);
+    }
+};
 
 TEST_P(LoginTest, AnswersTheOperatorBranchAndPicture) {
     auto client = newClient();
@@ -105,6 +155,30 @@ TEST_P(LoginTest, RepeatedFailuresLockTheOperatorOutEvenWithTheRightPassword) {
     const rpc::Answer answer = client->call("suite", "Login", {"2", kDemoPassword});
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(*answer.error, "Operador ou senha inválidos.");
+}
+
+TEST_P(LoginTest, AnotherPeersGuessesNeverLockTheClerkOut) {
+    for (int i = 0; i < 12; ++i) ASSERT_FALSE(loginFrom("10.9.9.9", "2", "errada").ok());
+    ASSERT_FALSE(loginFrom("10.9.9.9", "2", kDemoPassword).ok());  // the guesser is held up
+    const rpc::Answer clerk = loginFrom("10.1.1.1", "2", kDemoPassword);
+    EXPECT_TRUE(clerk.ok()) << *clerk.error;
+}
+
+TEST_P(LoginTest, ASuccessDoesNotClearThePeersCountForOtherOperators) {
+    // Ten failures from one office, on made-up operators: the office is not held up yet.
+    for (int i = 0; i < 10; ++i) ASSERT_FALSE(loginFrom("10.2.2.2", std::to_string(100 + i).c_str(), "x").ok());
+    // An operator of the office logs in: that takes back its own guess, not the others'.
+    ASSERT_TRUE(loginFrom("10.2.2.2", "1", kDemoPassword).ok());
+    ASSERT_FALSE(loginFrom("10.2.2.2", "110", "x").ok());  // the eleventh failure starts the back-off
+    const rpc::Answer during = loginFrom("10.2.2.2", "2", kDemoPassword);
+    ASSERT_FALSE(during.ok());
+    EXPECT_EQ(*during.error, "Operador ou senha inválidos.");
+}
+
+TEST_P(LoginTest, AnOperatorDeactivatedIsRefusedAtTheNextCall) {
+    EXPECT_TRUE(client().call("suite", "AcessoOperEmpresa", {"01"}).check().asBool());
+    store().execCount("UPDATE OPERADOR SET IDOPERATIVO = 'N' WHERE CDOPERADOR = :C", {{"C", data::Value(kDemoOperator)}});
+    EXPECT_THROW(client().call("suite", "AcessoOperEmpresa", {"01"}), rpc::SessionError);
 }
 
 TEST_P(LoginTest, KeepsOnlyTheTokenDigestAndRefusesUnknownTokens) {

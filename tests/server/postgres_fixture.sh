@@ -2,6 +2,7 @@
 # A throwaway PostgreSQL cluster for the server tests, started and stopped by ctest fixtures.
 #   postgres_fixture.sh start STATE_DIR   initdb in a new temporary folder, start on a free
 #                                         loopback port, write the URL to STATE_DIR/url
+#   postgres_fixture.sh restart STATE_DIR restart the cluster (fast: every connection is dropped)
 #   postgres_fixture.sh stop STATE_DIR    stop the cluster and remove its folder
 # As root the cluster runs as the postgres user (PostgreSQL refuses to run as root).
 set -euo pipefail
@@ -47,11 +48,15 @@ start)
   echo "Não foi possível iniciar o PostgreSQL de teste." >&2
   exit 1
   ;;
+restart)
+  dir=$(cat "$state/dir")
+  as_owner "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 30 restart >/dev/null
+  ;;
 stop)
   stop_cluster
   ;;
 *)
-  echo "uso: $0 start|stop STATE_DIR" >&2
+  echo "uso: $0 start|restart|stop STATE_DIR" >&2
   exit 2
   ;;
 esac

@@ -224,6 +224,27 @@ TEST_P(StoreTest, SelectWorksWhileAnotherQueryIsStillBeingRead) {
 
 TEST_P(StoreTest, PingAnswersWhileTheDatabaseDoes) { EXPECT_TRUE(store().ping()); }
 
+TEST_P(StoreTest, ErrorsNameTheStatementByAShortPrefixAndNeverItsValues) {
+    std::string sum = "SELECT 1";
+    for (int i = 0; i < 3000; ++i) sum += " + :P" + std::to_string(i % 10);
+    SqlParams params;
+    for (int i = 0; i < 10; ++i) params.emplace_back("P" + std::to_string(i), Value(std::int64_t{i}));
+    try {
+        store().scalar(sum + " FROM TABELA_QUE_NAO_EXISTE", params);
+        FAIL() << "no error";
+    } catch (const StoreError& error) {
+        EXPECT_LT(std::string(error.what()).size(), 600u) << error.what();
+        EXPECT_EQ(std::string(error.what()).find("TABELA_QUE_NAO_EXISTE"), std::string::npos);
+    }
+    store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES (:C, 'Segredo')", {{"C", Value("Z9Q")}});
+    try {
+        store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES (:C, 'Segredo')", {{"C", Value("Z9Q")}});
+        FAIL() << "no error";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(std::string(error.what()).find("Z9Q"), std::string::npos) << error.what();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::forEachEngine(), testing::engineName);
 
 }  // namespace

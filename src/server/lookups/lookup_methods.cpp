@@ -13,7 +13,7 @@ rpc::Variant lookup(const Call& call, const rpc::Array& args)
     reader.expectCount(1, 2);
     static const rpc::Object noParams;
     const bool hasParams = reader.size() == 2 && !reader.at(1).isNull();
-    return runLookup(call.store, reader.text(0), hasParams ? reader.object(1) : noParams);
+    return runLookup(call.store, reader.text(0, 64), hasParams ? reader.object(1) : noParams);
 }
 
 const HandlerFamily family([](MethodRegistry& registry) { registry.add("suite", "Lookup", lookup); });

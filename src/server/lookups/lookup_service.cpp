@@ -1,5 +1,6 @@
 #include "server/lookups/lookup_service.h"
 
+#include "data/text_util.h"
 #include "rpc/errors.h"
 #include "server/lookups/lookup_catalog.h"
 
@@ -8,6 +9,10 @@
 
 namespace server::lookups {
 namespace {
+
+/// The screens' lookup parameters are codes and parts of names, all within the suite's short
+/// texts: a longer one can match nothing and only costs.
+constexpr std::size_t maxParamLength = 255;
 
 std::string where(const LookupStatement& statement, std::string_view param)
 {
@@ -42,6 +47,9 @@ data::Value boundValue(const LookupStatement& statement, const LookupParam& para
         return dateValue(statement, param, value);
     if (value.kind() != rpc::VariantKind::Text)
         throw rpc::ArgumentError("Valor inválido no " + where(statement, param.name) + ": esperado texto.");
+    if (value.asText().size() > maxParamLength && data::text_util::codePoints(value.asText()) > maxParamLength)
+        throw rpc::ArgumentError("Valor inválido no " + where(statement, param.name) + ": texto com mais de " +
+                                 std::to_string(maxParamLength) + " caracteres.");
     return value.asText();
 }
 

@@ -1,15 +1,36 @@
 #include "server/methods/delta_writer.h"
 
+#include "data/text_util.h"
 #include "rpc/errors.h"
 #include "server/methods/order_common.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace server::methods {
+
+namespace {
+
+/// Kinds of value a column stores, however a record set declares the field.
+enum class Kind { Text, Number, Date };
+
+Kind kindOf(data::FieldType type)
+{
+    switch (type) {
+    case data::FieldType::Float:
+    case data::FieldType::Integer: return Kind::Number;
+    case data::FieldType::Date:
+    case data::FieldType::DateTime: return Kind::Date;
+    default: return Kind::Text;
+    }
+}
+
+}  // namespace
 
 DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout)
     : store_(store), spec_(table)
 {
+    const data::RowLayout& own = *table.layout();
     for (const auto column : table.columns) {
         const int field = layout.indexOf(column);
         const bool key = std::find(table.keys.begin(), table.keys.end(), column) != table.keys.end();
@@ -20,7 +41,72 @@ DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLa
             continue;
         }
         const data::FieldDef& def = layout.field(static_cast<std::size_t>(field));
-        columns_.push_back({std::string(column), field, def.type, def.isText(), key});
+        const data::FieldDef& stored = own.field(static_cast<std::size_t>(own.indexOf(column)));
+        if (kindOf(def.type) != kindOf(stored.type))
+            throw rpc::ArgumentError("alterações de " + std::string(table.table) + ": campo " + std::string(column) +
+                                     " do tipo " + std::string(data::fieldTypeName(def.type)) + ", esperado " +
+                                     std::string(data::fieldTypeName(stored.type)));
+        const auto reference = std::find_if(table.references.begin(), table.references.end(),
+                                            [&](const Reference& r) { return r.column == column; });
+        const bool insertOnly =
+            std::find(table.insertOnly.begin(), table.insertOnly.end(), column) != table.insertOnly.end();
+        columns_.push_back({std::string(column), field, def.type, def.isText(), key, insertOnly,
+                            stored.isText() && stored.type != data::FieldType::Memo ? stored.size : 0,
+                            reference == table.references.end() ? nullptr : &*reference});
+    }
+}
+
+void DeltaWriter::refuse(const Column& column, const std::string& what) const
+{
+    throw rpc::ArgumentError("alterações de " + std::string(spec_.table) + ": campo " + column.name + " " + what);
+}
+
+void DeltaWriter::checkValues(const DeltaValues& row, const DeltaValues* old)
+{
+    std::vector<std::pair<const Column*, std::string>> unknown;  ///< codes to look up
+    for (const auto& column : columns_) {
+        const data::Value value = storedValue(row, column);
+        if (value.isNull())
+            continue;
+        if (column.text) {
+            const std::string text = value.toString();
+            if (column.size > 0 && data::text_util::codePoints(text) > static_cast<std::size_t>(column.size))
+                refuse(column, "com mais de " + std::to_string(column.size) + " caracteres");
+        } else if (kindOf(column.type) == Kind::Number) {
+            const double number = value.toDouble();
+            if (!std::isfinite(number))
+                refuse(column, "com número não finito");
+            if (std::fabs(number) > maxAmount)
+                refuse(column, "fora do intervalo (até 999.999.999.999,99)");
+        }
+        // A code a change leaves as it was is the stored one (the optimistic check sees to it).
+        if (!column.reference || (old && storedValue(*old, column) == value))
+            continue;
+        std::string code = value.toString();
+        if (!known_.count({column.name, code}))
+            unknown.emplace_back(&column, std::move(code));
+    }
+    if (unknown.empty())
+        return;
+    // One statement for all the row's codes. Table and column names are the specification's
+    // constants, never a caller's text.
+    std::string sql = "SELECT ";
+    SqlParams params;
+    data::FieldDefs found;
+    for (const auto& [column, code] : unknown) {
+        const std::string name = "R" + std::to_string(params.size());
+        sql += (params.empty() ? "" : ", ") + std::string("(SELECT COUNT(*) FROM ") +
+               std::string(column->reference->table) + " WHERE " + std::string(column->reference->key) + " = :" +
+               name + ") AS " + name;
+        params.emplace_back(name, data::Value(code));
+        found.push_back(data::integerField(name));
+    }
+    const data::DataPacket counts = store_.select(sql, params, std::move(found));
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        const auto& [column, code] = unknown[i];
+        if (counts.rows.empty() || counts.value(0, "R" + std::to_string(i)).toInteger() == 0)
+            refuse(*column, "com código " + code + " não cadastrado");
+        known_.insert({column->name, code});
     }
 }
 
@@ -90,6 +176,7 @@ std::string DeltaWriter::oldValuesCondition(const DeltaValues& old, SqlParams& p
 
 void DeltaWriter::insert(const DeltaValues& row)
 {
+    checkValues(row);
     if (spec_.tolerant) {
         upsert(row);
         return;
@@ -130,9 +217,12 @@ void DeltaWriter::upsert(const DeltaValues& row)
 
 void DeltaWriter::modify(const DeltaValues& old, const DeltaValues& row)
 {
+    checkValues(row, &old);
     std::string assignments;
     SqlParams params;
     for (const auto& column : columns_) {
+        if (column.insertOnly)
+            continue;
         const std::string name = "V" + std::to_string(params.size());
         assignments += (assignments.empty() ? "" : ", ") + column.name + " = :" + name;
         params.emplace_back(name, column.key ? keyValue(row, column) : storedValue(row, column));

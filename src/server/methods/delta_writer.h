@@ -13,20 +13,42 @@
 // A tolerant table (the payment terms, whose change log the screen keeps across saves) takes an
 // insert over an existing row as a replacement and a modification or deletion of a missing row as
 // no conflict: last writer wins.
+//
+// Values on the way in: every row inserted, and the new values of every row changed, are checked
+// against the table's wire layout before anything is written: text within its field's size,
+// numbers finite and within maxAmount, the field's type (text, number, date) as the delta
+// declares it, and the codes of the table's references found in their tables. A failed check
+// is an rpc::ArgumentError (HTTP 400) that names the table and the field.
 
 #include "data/data_packet.h"
 #include "server/store.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace server::methods {
 
+/// The largest quantity or value an order holds: twelve digits before the decimal comma, so that
+/// a total of such values keeps its cents exact in a double.
+inline constexpr double maxAmount = 1e12;
+
+/// A column whose code must name a row of another table.
+struct Reference {
+    std::string_view column;
+    std::string_view table;
+    std::string_view key;
+};
+
 struct TableSpec {
     std::string_view table;
     std::vector<std::string_view> keys;     ///< primary key columns
     std::vector<std::string_view> columns;  ///< every column a record set may write, keys included
+    const data::LayoutPtr& (*layout)();     ///< the record set's wire layout: each column's type and size
+    std::vector<Reference> references = {};
+    std::vector<std::string_view> insertOnly = {};  ///< set when a row is inserted, kept when it changes
     bool tolerant = false;
 };
 
@@ -48,16 +70,24 @@ private:
         data::FieldType type;
         bool text;
         bool key;
+        bool insertOnly;
+        int size;  ///< the table's own size for text (0: none)
+        const Reference* reference;
     };
     Store& store_;
     const TableSpec& spec_;
     std::vector<Column> columns_;  ///< the table's columns that the delta carries
+    std::set<std::pair<std::string, std::string>> known_;  ///< codes already found: (column, code)
 
     data::Value storedValue(const DeltaValues& row, const Column& column) const;
     /// A key column's stored value; an empty key is a malformed delta (rpc::ArgumentError).
     data::Value keyValue(const DeltaValues& row, const Column& column) const;
     std::string keyCondition(const DeltaValues& old, SqlParams& params) const;
     std::string oldValuesCondition(const DeltaValues& old, SqlParams& params) const;
+    /// The checks of a row about to be written (see above); `old`, for a change, spares the codes
+    /// it leaves as they were.
+    void checkValues(const DeltaValues& row, const DeltaValues* old = nullptr);
+    [[noreturn]] void refuse(const Column& column, const std::string& what) const;
     void upsert(const DeltaValues& row);
     [[noreturn]] static void conflict();
 };

@@ -23,8 +23,8 @@ rpc::Variant getVdProduto(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetVdProduto", args);
     in.expectCount(3);
-    const SqlParams params{{"P_CDARVPROD", data::Value(codeArgument(in, 0))},
-                           {"P_CDPRECOBASE", data::Value(codeArgument(in, 1))},
+    const SqlParams params{{"P_CDARVPROD", data::Value(codeArgument(in, 0, widths::productTree))},
+                           {"P_CDPRECOBASE", data::Value(codeArgument(in, 1, widths::priceTable))},
                            {"P_DTVALIDADE", data::Value(dayArgument(in, 2).value_or(today()))}};
     return call.store.select("SELECT PR.CDPRODUTO, PR.CDARVPROD, PR.NMPRODUTO, PR.SGUNIDADE, IT.VRITEPREBASE"
                              " FROM PRODUTO PR" +
@@ -39,7 +39,8 @@ rpc::Variant getPrazoProd(const Call& call, const rpc::Array& args)
     rpc::ArgReader in("GetPrazoProd", args);
     in.expectCount(1);
     return call.store.select("SELECT HRLIMPRODORE FROM PRODUTO WHERE CDARVPROD = :P_CDARVPROD",
-                             {{"P_CDARVPROD", data::Value(codeArgument(in, 0))}}, layouts::prazoProd());
+                             {{"P_CDARVPROD", data::Value(codeArgument(in, 0, widths::productTree))}},
+                             layouts::prazoProd());
 }
 
 rpc::Variant getProdOrca(const Call& call, const rpc::Array& args)
@@ -49,9 +50,9 @@ rpc::Variant getProdOrca(const Call& call, const rpc::Array& args)
     return call.store.select("SELECT SUM(QTITEMORCEVE) AS QTITEMORCEVE FROM ITEMORCAEVEN"
                              " WHERE CDFILIAL = :P_CDFILIAL AND NRORCAEVENTO = :P_NRORCAEVENTO"
                              " AND CDPRODUTO = :P_CDPRODUTO",
-                             {{"P_CDFILIAL", data::Value(codeArgument(in, 0))},
-                              {"P_NRORCAEVENTO", data::Value(codeArgument(in, 1))},
-                              {"P_CDPRODUTO", data::Value(codeArgument(in, 2))}},
+                             {{"P_CDFILIAL", data::Value(branchArgument(call, in, 0))},
+                              {"P_NRORCAEVENTO", data::Value(codeArgument(in, 1, widths::number))},
+                              {"P_CDPRODUTO", data::Value(codeArgument(in, 2, widths::product))}},
                              layouts::prodOrca());
 }
 
@@ -69,14 +70,14 @@ rpc::Variant getParamOre(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetParamOre", args);
     in.expectCount(9);
-    const std::string product = codeArgument(in, 0);
-    const std::string branch = codeArgument(in, 1);
+    const std::string product = codeArgument(in, 0, widths::product);
     const auto delivery = dayArgument(in, 2);
-    in.text(3);  // the order kind does not change the balance
+    in.text(3, widths::orderKind);  // the order kind does not change the balance
     const double quantity = in.number(4);
-    const OrderKey order{branch, codeArgument(in, 5), codeArgument(in, 6)};
-    in.text(7);  // subgroup and group: the capacity is the product's own
-    in.text(8);
+    const OrderKey order = orderKeyArguments(call, in, 1, 5, 6);
+    const std::string& branch = order.branch;
+    in.text(7, widths::productGroup);  // subgroup and group: the capacity is the product's own
+    in.text(8, widths::productGroup);
 
     const rpc::Variant mode(messageMode(call.store.scalar(
         "SELECT IDMENSCAPPROD FROM PRODUTO WHERE CDPRODUTO = :P_CDPRODUTO", {{"P_CDPRODUTO", data::Value(product)}})));
@@ -114,9 +115,9 @@ rpc::Variant getDesconto(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetDesconto", args);
     in.expectCount(2);
-    const std::string client = codeArgument(in, 0);
+    const std::string client = codeArgument(in, 0, widths::client);
     auto product = call.store.select("SELECT CDPRODUTO, CDGRUPPROD, CDSUBGRPROD FROM PRODUTO WHERE CDARVPROD = :P_CDARVPROD",
-                                     {{"P_CDARVPROD", data::Value(codeArgument(in, 1))}},
+                                     {{"P_CDARVPROD", data::Value(codeArgument(in, 1, widths::productTree))}},
                                      data::FieldDefs{data::textField("CDPRODUTO", 10), data::textField("CDGRUPPROD", 10),
                                                      data::textField("CDSUBGRPROD", 10)});
     const bool known = !product.rows.empty();
@@ -151,9 +152,9 @@ rpc::Variant getDescProd(const Call& call, const rpc::Array& args)
     const auto percentage = call.store.scalar(
         "SELECT D.VRPERDESCPROD FROM DESCPRODCLIE D JOIN PRODUTO P ON P.CDPRODUTO = D.CDPRODUTO"
         " WHERE D.CDCLIENTE = :P_CDCLIENTE AND D.IDAPRPROENTR = :P_IDAPRPROENTR AND P.CDARVPROD = :P_CDARVPROD",
-        {{"P_CDCLIENTE", data::Value(codeArgument(in, 0))},
-         {"P_IDAPRPROENTR", data::Value(codeArgument(in, 1))},
-         {"P_CDARVPROD", data::Value(codeArgument(in, 2))}});
+        {{"P_CDCLIENTE", data::Value(codeArgument(in, 0, widths::client))},
+         {"P_IDAPRPROENTR", data::Value(codeArgument(in, 1, widths::presentation))},
+         {"P_CDARVPROD", data::Value(codeArgument(in, 2, widths::productTree))}});
     return rpc::Array{rpc::Variant(percentage && !percentage->isNull() ? percentage->toDouble() : 0.0)};
 }
 
@@ -161,8 +162,8 @@ rpc::Variant getPrecoBase(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetPrecoBase", args);
     in.expectCount(5);
-    SqlParams params = OrderKey{codeArgument(in, 0), codeArgument(in, 1), codeArgument(in, 2)}.params();
-    params.emplace_back("P_CDPRECOBASE", data::Value(codeArgument(in, 3)));
+    SqlParams params = orderKeyArguments(call, in, 0, 1, 2).params();
+    params.emplace_back("P_CDPRECOBASE", data::Value(codeArgument(in, 3, widths::priceTable)));
     params.emplace_back("P_DTVALIDADE", data::Value(dayArgument(in, 4).value_or(today())));
     return call.store.select(
         "SELECT I.CDFILIAL, I.NRORCAEVENTO, I.NRITEMORCEVE, I.CDPRODUTO, I.QTITEMORCEVE,"
@@ -182,8 +183,8 @@ rpc::Variant getProdutoCompra(const Call& call, const rpc::Array& args)
     in.expectCount(2);
     return call.store.select("SELECT CDPRODUTO, CDPRODESTO, VRFATOCONV, VRCOMPCUSTO, IDPRODCOMPRA AS PRODCOMPRA"
                              " FROM CUSTOPRODFIL WHERE CDFILIAL = :P_CDFILIAL AND CDPRODUTO = :P_CDPRODUTO",
-                             {{"P_CDFILIAL", data::Value(codeArgument(in, 0))},
-                              {"P_CDPRODUTO", data::Value(codeArgument(in, 1))}},
+                             {{"P_CDFILIAL", data::Value(branchArgument(call, in, 0))},
+                              {"P_CDPRODUTO", data::Value(codeArgument(in, 1, widths::product))}},
                              layouts::produtoCompra());
 }
 

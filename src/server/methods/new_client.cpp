@@ -12,16 +12,11 @@
 namespace server::methods {
 namespace {
 
-OrderKey orderArguments(const rpc::ArgReader& in)
-{
-    return {codeArgument(in, 0), codeArgument(in, 1), codeArgument(in, 2)};
-}
-
 rpc::Variant getNovoCliente(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetNovoCliente", args);
     in.expectCount(3);
-    const OrderKey key = orderArguments(in);
+    const OrderKey key = orderKeyArguments(call, in, 0, 1, 2);
     return rpc::Array{rpc::Variant(newClientPacket(call.store, key)),
                       rpc::Variant(interveningPersonsPacket(call.store, key))};
 }
@@ -37,7 +32,7 @@ rpc::Variant registraCliente(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("RegistraCliente", args);
     in.expectCount(3);
-    const OrderKey key = orderArguments(in);
+    const OrderKey key = orderKeyArguments(call, in, 0, 1, 2);
     Store& store = call.store;
 
     Transaction transaction(store);

@@ -33,9 +33,12 @@ data::DataPacket interveningPersonsPacket(Store& store, const OrderKey& key)
 data::DataPacket registeredNewClientPacket(Store& store, const OrderKey& key)
 {
     // A client registered under the new client's kind and number counts, whether or not the
-    // order's row was linked to it.
+    // order's row was linked to it. Once registered, kind and number are the client's own: the
+    // screen joins them into the client's code, which a typed "321.654.987-00" would not give.
     return store.select(
-        std::string("SELECT N.CDFILIAL, N.NRORCAEVENTO, N.NRSEQORCAEVE, N.NRINSJURORCA, N.IDTPINJUORCA,"
+        std::string("SELECT N.CDFILIAL, N.NRORCAEVENTO, N.NRSEQORCAEVE,"
+                    " COALESCE(CL.NRINSJURCLIE, N.NRINSJURORCA) AS NRINSJURORCA,"
+                    " COALESCE(CL.IDTPIJURCLIE, N.IDTPINJUORCA) AS IDTPINJUORCA,"
                     " CL.CDCLIENTE, COALESCE(CL.NMFANTCLIE, N.NMFANTCLIE) AS NMFANTCLIE,"
                     " COALESCE(CL.NMRAZSOCCLIE, N.NMRAZSOCCLIE) AS NMRAZSOCCLIE"
                     " FROM ENDENOVOCLIE N"

@@ -375,9 +375,9 @@ rpc::Variant fechaEncomenda(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("FechaEncomenda", args);
     in.expectCount(5);
-    requireSessionOperator(call, in.text(3));
-    in.text(4);  // the host's branch: the order's own branch decides
-    return OrderClosing(call, {{codeArgument(in, 0), codeArgument(in, 1), codeArgument(in, 2)},
+    requireSessionOperator(call, in.text(3, widths::operatorCode));
+    in.text(4, widths::branch);  // the host's branch: the order's own branch decides
+    return OrderClosing(call, {orderKeyArguments(call, in, 0, 1, 2),
                                PriceSource::OrderValues,
                                std::nullopt,
                                {}})
@@ -388,12 +388,12 @@ rpc::Variant compEncomenda(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("CompEncomenda", args);
     in.expectCount(7);
-    in.text(3);
-    requireSessionOperator(call, in.text(4));
-    return OrderClosing(call, {{codeArgument(in, 0), codeArgument(in, 1), codeArgument(in, 2)},
+    in.text(3, widths::branch);
+    requireSessionOperator(call, in.text(4, widths::operatorCode));
+    return OrderClosing(call, {orderKeyArguments(call, in, 0, 1, 2),
                                PriceSource::BasePriceTable,
                                dayArgument(in, 5),
-                               codeArgument(in, 6)})
+                               codeArgument(in, 6, widths::priceTable)})
         .run();
 }
 

@@ -25,9 +25,23 @@ std::string padCode(std::string_view code, std::size_t width)
     return std::string(width - code.size(), '0') + std::string(code);
 }
 
-std::string codeArgument(const rpc::ArgReader& in, std::size_t index)
+std::string codeArgument(const rpc::ArgReader& in, std::size_t index, std::size_t width)
 {
-    return std::string(withoutPadding(in.text(index)));
+    return std::string(withoutPadding(in.text(index, width)));
+}
+
+std::string branchArgument(const Call& call, const rpc::ArgReader& in, std::size_t index)
+{
+    std::string branch = codeArgument(in, index, widths::branch);
+    call.requireBranch(branch);
+    return branch;
+}
+
+OrderKey orderKeyArguments(const Call& call, const rpc::ArgReader& in, std::size_t branch, std::size_t number,
+                           std::size_t sequence)
+{
+    return {branchArgument(call, in, branch), codeArgument(in, number, widths::number),
+            codeArgument(in, sequence, widths::sequence)};
 }
 
 std::optional<data::Date> dayArgument(const rpc::ArgReader& in, std::size_t index)

@@ -4,6 +4,7 @@
 
 #include "data/value.h"
 #include "rpc/arg_reader.h"
+#include "server/method_registry.h"
 #include "server/store.h"
 
 #include <optional>
@@ -21,7 +22,32 @@ inline constexpr std::string_view conflict = "Registro alterado por outro usuár
 inline constexpr std::string_view notPending = "Encomenda não está pendente.";
 inline constexpr std::string_view orderNotFound = "Encomenda não cadastrada.";
 inline constexpr std::string_view branchNotFound = "Filial não cadastrada.";
+/// The order screen's own text for a company the operator may not bill under (Emp_Nr).
+inline constexpr std::string_view companyNotRelated = "Empresa não relacionada ao operador logado.";
 }  // namespace texts
+
+/// The sizes of the codes the methods take, as their columns hold them: an argument longer than
+/// its column can match nothing and is refused (rpc::ArgumentError).
+namespace widths {
+inline constexpr std::size_t branch = 4;
+inline constexpr std::size_t number = 10;
+inline constexpr std::size_t sequence = 2;
+inline constexpr std::size_t seller = 4;
+inline constexpr std::size_t client = 21;
+inline constexpr std::size_t product = 10;
+inline constexpr std::size_t productTree = 20;  ///< CDARVPROD, the code the screen types
+inline constexpr std::size_t priceTable = 2;
+inline constexpr std::size_t receiptType = 2;
+inline constexpr std::size_t orderKind = 1;
+inline constexpr std::size_t country = 4;
+inline constexpr std::size_t state = 2;
+inline constexpr std::size_t city = 4;
+inline constexpr std::size_t neighbourhood = 10;
+inline constexpr std::size_t department = 3;
+inline constexpr std::size_t presentation = 1;
+inline constexpr std::size_t productGroup = 10;
+inline constexpr std::size_t operatorCode = 12;
+}  // namespace widths
 
 /// Branch, number and sequence of one order, as stored (no padding blanks).
 struct OrderKey {
@@ -39,8 +65,14 @@ struct OrderKey {
 std::string_view withoutPadding(std::string_view text);
 /// A code right-aligned with zeros to `width` (the screen's Ajusta); an empty text stays empty.
 std::string padCode(std::string_view code, std::size_t width);
-/// A code argument as stored: the padding of a fixed-length field dropped.
-std::string codeArgument(const rpc::ArgReader& in, std::size_t index);
+/// A code argument as stored: the padding of a fixed-length field dropped; at most `width`
+/// characters.
+std::string codeArgument(const rpc::ArgReader& in, std::size_t index, std::size_t width);
+/// A branch argument the session may work in (Call::requireBranch).
+std::string branchArgument(const Call& call, const rpc::ArgReader& in, std::size_t index);
+/// The order key from the arguments at these positions, its branch one the session may work in.
+OrderKey orderKeyArguments(const Call& call, const rpc::ArgReader& in, std::size_t branch, std::size_t number,
+                           std::size_t sequence);
 /// A date argument that may also arrive as a date-time (its day is taken); null: no date.
 std::optional<data::Date> dayArgument(const rpc::ArgReader& in, std::size_t index);
 /// True when the text holds digits only (and at least one).

@@ -21,7 +21,7 @@ rpc::Variant getPrazoPgto(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetPrazoPgto", args);
     in.expectCount(3);
-    const OrderKey key{codeArgument(in, 1), codeArgument(in, 0), codeArgument(in, 2)};
+    const OrderKey key = orderKeyArguments(call, in, 1, 0, 2);
     return call.store.select("SELECT CDFILIAL, NRORCAEVENTO, NRSEQORCAEVE, QTDIASPGTOREV, VRPERCPGTOREV"
                              " FROM PRAZOPGTOREV WHERE CDFILIAL = :P_CDFILIAL AND NRORCAEVENTO = :P_NRORCAEVENTO"
                              " AND NRSEQORCAEVE = :P_NRSEQORCAEVE ORDER BY QTDIASPGTOREV",
@@ -32,7 +32,7 @@ rpc::Variant getTipoRece(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetTipoRece", args);
     in.expectCount(1);
-    const std::string type = codeArgument(in, 0);
+    const std::string type = codeArgument(in, 0, widths::receiptType);
     if (type.empty())
         return call.store.select("SELECT CDTPRECEOREV, NMTPRECEOREV FROM TIPORECE ORDER BY CDTPRECEOREV", {},
                                  layouts::tipoRece());
@@ -47,14 +47,15 @@ rpc::Variant getObsCliente(const Call& call, const rpc::Array& args)
     return call.store.select("SELECT O.CDCLIENTE, O.DTHROBSCLIE, O.CDOPERADOR, O.DSOBSERVCLIE, OP.NMOPERADOR"
                              " FROM OBSCLIENTE O LEFT JOIN OPERADOR OP ON OP.CDOPERADOR = O.CDOPERADOR"
                              " WHERE O.CDCLIENTE = :P_CDCLIENTE ORDER BY O.DTHROBSCLIE DESC",
-                             {{"P_CDCLIENTE", data::Value(codeArgument(in, 0))}}, layouts::obsCliente());
+                             {{"P_CDCLIENTE", data::Value(codeArgument(in, 0, widths::client))}}, layouts::obsCliente());
 }
 
 rpc::Variant getImpCli(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetImpCli", args);
     in.expectCount(2);
-    const SqlParams params{{"P_CDCLIENTE", data::Value(codeArgument(in, 0))}, {"P_CDFILIAL", data::Value(codeArgument(in, 1))}};
+    const SqlParams params{{"P_CDCLIENTE", data::Value(codeArgument(in, 0, widths::client))},
+                           {"P_CDFILIAL", data::Value(branchArgument(call, in, 1))}};
     auto settings = call.store.select(
         "SELECT F.CDFILIAL, F.CDCLIENTE, F.CDFORMPGTO, F.IDTPFORPGTCL, F.NRPARCPGTOCL, F.NRDIAPGFIXCL,"
         " F.IDUTDIAPGTCL, FP.NMFORMPGTO FROM FORMPGTOCLIE F LEFT JOIN FORMPGTO FP ON FP.CDFORMPGTO = F.CDFORMPGTO"
@@ -70,7 +71,7 @@ rpc::Variant getGeral(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetGeral", args);
     in.expectCount(3);
-    const OrderKey key{codeArgument(in, 0), codeArgument(in, 1), codeArgument(in, 2)};
+    const OrderKey key = orderKeyArguments(call, in, 0, 1, 2);
     return rpc::Array{rpc::Variant(newClientPacket(call.store, key)),
                       rpc::Variant(registeredNewClientPacket(call.store, key))};
 }
@@ -84,7 +85,7 @@ rpc::Variant getEndeFili(const Call& call, const rpc::Array& args)
                              " LEFT JOIN PAIS PA ON PA.CDPAIS = F.CDPAIS"
                              " LEFT JOIN MUNICIPIO MU ON MU.CDPAIS = F.CDPAIS AND MU.SGESTADO = F.SGESTADO"
                              " AND MU.CDMUNICIPIO = F.CDMUNICIPIO WHERE F.CDFILIAL = :P_CDFILIAL",
-                             {{"P_CDFILIAL", data::Value(codeArgument(in, 0))}}, layouts::endeFili());
+                             {{"P_CDFILIAL", data::Value(branchArgument(call, in, 0))}}, layouts::endeFili());
 }
 
 rpc::Variant getEnderecoFilial(const Call& call, const rpc::Array& args)
@@ -103,7 +104,7 @@ rpc::Variant getEnderecoFilial(const Call& call, const rpc::Array& args)
         " LEFT JOIN BAIRRO BA ON BA.CDPAIS = F.CDPAIS AND BA.SGESTADO = F.SGESTADO"
         " AND BA.CDMUNICIPIO = F.CDMUNICIPIO AND BA.CDBAIRRO = F.CDBAIRRO"
         " WHERE F.CDFILIAL = :P_CDFILIAL",
-        {{"P_CDFILIAL", data::Value(codeArgument(in, 0))}}, layouts::enderecoFilial());
+        {{"P_CDFILIAL", data::Value(codeArgument(in, 0, widths::branch))}}, layouts::enderecoFilial());
 }
 
 rpc::Variant getCliente(const Call& call, const rpc::Array& args)
@@ -120,7 +121,7 @@ rpc::Variant getCliente(const Call& call, const rpc::Array& args)
         " AND BA.CDMUNICIPIO = E.CDMUNICIPIO AND BA.CDBAIRRO = E.CDBAIRRO"
         " WHERE E.CDCLIENTE = :P_CDCLIENTE"
         " ORDER BY CASE WHEN E.IDENDEPRINCLI = 'S' THEN 0 ELSE 1 END, E.NRSEQENDCLIE",
-        {{"P_CDCLIENTE", data::Value(codeArgument(in, 0))}}, layouts::cliente());
+        {{"P_CDCLIENTE", data::Value(codeArgument(in, 0, widths::client))}}, layouts::cliente());
     return rpc::Array{rpc::Variant(std::move(addresses))};
 }
 
@@ -134,9 +135,9 @@ rpc::Variant getBairro(const Call& call, const rpc::Array& args)
     rpc::ArgReader in("GetBairro", args);
     in.expectCount(3);
     return call.store.select(std::string(neighbourhoodSelect) + " ORDER BY B.NMBAIRRO, B.CDBAIRRO",
-                             {{"P_CDPAIS", data::Value(codeArgument(in, 0))},
-                              {"P_SGESTADO", data::Value(codeArgument(in, 1))},
-                              {"P_CDMUNICIPIO", data::Value(codeArgument(in, 2))}},
+                             {{"P_CDPAIS", data::Value(codeArgument(in, 0, widths::country))},
+                              {"P_SGESTADO", data::Value(codeArgument(in, 1, widths::state))},
+                              {"P_CDMUNICIPIO", data::Value(codeArgument(in, 2, widths::city))}},
                              layouts::bairro());
 }
 
@@ -145,10 +146,10 @@ rpc::Variant getVrFreteBairro(const Call& call, const rpc::Array& args)
     rpc::ArgReader in("GetVrFreteBairro", args);
     in.expectCount(4);
     return call.store.select(std::string(neighbourhoodSelect) + " AND B.CDBAIRRO = :P_CDBAIRRO",
-                             {{"P_CDPAIS", data::Value(codeArgument(in, 0))},
-                              {"P_SGESTADO", data::Value(codeArgument(in, 1))},
-                              {"P_CDMUNICIPIO", data::Value(codeArgument(in, 2))},
-                              {"P_CDBAIRRO", data::Value(codeArgument(in, 3))}},
+                             {{"P_CDPAIS", data::Value(codeArgument(in, 0, widths::country))},
+                              {"P_SGESTADO", data::Value(codeArgument(in, 1, widths::state))},
+                              {"P_CDMUNICIPIO", data::Value(codeArgument(in, 2, widths::city))},
+                              {"P_CDBAIRRO", data::Value(codeArgument(in, 3, widths::neighbourhood))}},
                              layouts::bairro());
 }
 
@@ -156,9 +157,9 @@ rpc::Variant getVdDepto(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetVdDepto", args);
     in.expectCount(4);
-    const OrderKey key{codeArgument(in, 1), codeArgument(in, 2), codeArgument(in, 3)};
+    const OrderKey key = orderKeyArguments(call, in, 1, 2, 3);
     SqlParams params = key.params();
-    params.emplace_back("P_CDDEPTO", data::Value(codeArgument(in, 0)));
+    params.emplace_back("P_CDDEPTO", data::Value(codeArgument(in, 0, widths::department)));
     return call.store.select("SELECT N.CDDEPTO, D.NMDEPTO, N.CDFILIAL, N.NRORCAEVENTO, N.NRSEQORCAEVE"
                              " FROM OBSINTORCAEV N LEFT JOIN DEPARTAMENTO D ON D.CDDEPTO = N.CDDEPTO"
                              " WHERE N.CDDEPTO = :P_CDDEPTO AND N.CDFILIAL = :P_CDFILIAL"

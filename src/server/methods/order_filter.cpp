@@ -3,21 +3,22 @@
 #include "rpc/arg_reader.h"
 #include "rpc/code_list.h"
 #include "rpc/errors.h"
+#include "server/methods/order_common.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace server::methods {
 namespace {
 
-constexpr std::size_t maxCodes = 1000;
+/// The screen cuts each list to its short texts' 255 characters.
+constexpr std::size_t maxListLength = 255;
+/// The statuses are the letters "1" to "8", each named at most once.
+constexpr std::string_view statusLetters = "12345678";
+constexpr std::size_t newClientNameLength = 50;
 
 std::vector<std::string> codeList(const rpc::ArgReader& in, std::size_t index)
 {
-    auto codes = rpc::splitCodeList(in.text(index));
-    if (codes.size() > maxCodes)
-        throw rpc::ArgumentError("argumento " + std::to_string(index + 1) + " de GetEncomenda: lista longa demais");
-    return codes;
+    return rpc::splitCodeList(in.text(index, maxListLength));
 }
 
 std::string inList(std::string_view column, const std::vector<std::string>& codes, std::string_view prefix,
@@ -39,20 +40,21 @@ OrderFilter OrderFilter::fromArguments(const rpc::Array& args)
     rpc::ArgReader in("GetEncomenda", args);
     in.expectCount(10);
     OrderFilter filter;
-    filter.branch = in.text(0);
-    filter.numberFrom = in.text(1);
-    filter.numberTo = in.text(2);
+    filter.branch = in.text(0, widths::branch);
+    filter.numberFrom = in.text(1, widths::number);
+    filter.numberTo = in.text(2, widths::number);
     filter.deliveryFrom = in.date(3);
     filter.deliveryTo = in.date(4);
     filter.sellers = codeList(in, 5);
     filter.clients = codeList(in, 6);
     filter.products = codeList(in, 7);
-    for (const char status : in.text(8)) {
-        if (!std::isalnum(static_cast<unsigned char>(status)))
+    for (const char status : in.text(8, statusLetters.size())) {
+        if (statusLetters.find(status) == std::string_view::npos)
             throw rpc::ArgumentError("argumento 9 de GetEncomenda: situação inválida");
-        filter.statuses.emplace_back(1, status);
+        if (std::find(filter.statuses.begin(), filter.statuses.end(), std::string(1, status)) == filter.statuses.end())
+            filter.statuses.emplace_back(1, status);
     }
-    filter.newClientName = in.text(9);
+    filter.newClientName = in.text(9, newClientNameLength);
     return filter;
 }
 

@@ -164,6 +164,7 @@ data::DataPacket itemTotals(const data::DataPacket& headers, const data::DataPac
 rpc::Variant getEncomenda(const Call& call, const rpc::Array& args)
 {
     const OrderFilter filter = OrderFilter::fromArguments(args);
+    call.requireBranch(filter.branch);
     SqlParams params;
     const std::string where = filter.where(params);
     const std::string byOrder = " ORDER BY O.NRORCAEVENTO, O.NRSEQORCAEVE";

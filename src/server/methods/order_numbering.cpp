@@ -65,6 +65,15 @@ std::string nextOrderNumber(Store& store, std::string_view branch)
                        " ORDER BY NRORCAEVENTO DESC LIMIT 1");
 }
 
+bool handedOutOrderNumber(Store& store, std::string_view branch, std::string_view number)
+{
+    if (number.size() != 10 || !isDigits(number))
+        return false;
+    const auto last = store.scalar("SELECT NRULTIMO FROM CONTADOR WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = 'ORCAEVENTO'",
+                                   {{"P_CDFILIAL", data::Value(branch)}});
+    return last && !last->isNull() && numberOf(number) <= last->toInteger();
+}
+
 std::string nextSalesOrderNumber(Store& store, std::string_view branch)
 {
     return nextCounter(store, branch, "PEDIDO",

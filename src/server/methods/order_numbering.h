@@ -14,6 +14,10 @@ namespace server::methods {
 
 /// Next order number of the branch, ten digits ("0000000042").
 std::string nextOrderNumber(Store& store, std::string_view branch);
+/// Whether an order number a client chose may be stored: exactly ten digits and not beyond the
+/// branch's counter, so it is a number the server handed out (or a parent's). A client can thus
+/// never exhaust the numbering, nor number an order outside it.
+bool handedOutOrderNumber(Store& store, std::string_view branch, std::string_view number);
 /// Next sales-order number of the branch, ten digits.
 std::string nextSalesOrderNumber(Store& store, std::string_view branch);
 /// Next free sequence under the parent's number ("01", "02", ...); the parent (sequence "00")

@@ -7,6 +7,7 @@
 
 #include "rpc/arg_reader.h"
 #include "rpc/errors.h"
+#include "server/clock.h"
 #include "server/method_registry.h"
 #include "server/methods/order_common.h"
 #include "server/methods/order_numbering.h"
@@ -55,11 +56,11 @@ struct ChangeSet {
         const auto index = static_cast<std::size_t>(field);
         return index < values.size() ? std::string(withoutPadding(values[index].toString())) : std::string();
     }
-    static void set(DeltaValues& values, int field, std::string_view text)
+    static void set(DeltaValues& values, int field, data::Value value)
     {
         const auto index = static_cast<std::size_t>(field);
-        if (index < values.size())
-            values[index] = data::Value(text);
+        if (field >= 0 && index < values.size())
+            values[index] = std::move(value);
     }
     OrderKey key(const DeltaValues& values) const
     {
@@ -96,9 +97,12 @@ public:
             prepareHeader();
         for (auto& set : dependents_)
             stampDependents(set);
+        checkBranches();
         checkOrdersTouched();
-        if (header_)
+        if (header_) {
             header_->apply(call_.store, false);
+            checkCompanies();
+        }
         for (const auto& set : dependents_)
             set.apply(call_.store, false);
         for (const auto& set : dependents_)
@@ -122,6 +126,7 @@ private:
         ChangeSet& set = *header_;
         const int status = set.delta->layout->indexOf("IDSITUORCEVE");
         const int inclusionOperator = set.delta->layout->indexOf("CDOPEINCOREV");
+        const int inclusionMoment = set.delta->layout->indexOf("DTINCLORCEVE");
         const int lastOperator = set.delta->layout->indexOf("CDOPEJUSTORC");
         const int changeCode = set.delta->layout->indexOf("CDALTEORCEVE");
         bool answered = false;
@@ -134,9 +139,13 @@ private:
                     throw rpc::BusinessError(std::string(texts::notPending));
                 if (change.op == data::ChangeOp::Modify && set.key(change.old) != set.key(change.row))
                     throw rpc::ArgumentError("alterações de ORCAEVENTO: a chave da encomenda não pode mudar");
-                ChangeSet::set(change.row, lastOperator, call_.operatorCode());
-                if (change.op == data::ChangeOp::Insert)
-                    ChangeSet::set(change.row, inclusionOperator, call_.operatorCode());
+                // Who entered an order and when is the server's to say; a change keeps the stored
+                // values (the table's insert-only columns).
+                ChangeSet::set(change.row, lastOperator, data::Value(call_.operatorCode()));
+                if (change.op == data::ChangeOp::Insert) {
+                    ChangeSet::set(change.row, inclusionOperator, data::Value(call_.operatorCode()));
+                    ChangeSet::set(change.row, inclusionMoment, data::Value(localNow()));
+                }
             }
             const OrderKey key = set.key(change.op == data::ChangeOp::Delete ? change.old : change.row);
             if (change.op == data::ChangeOp::Insert)
@@ -157,33 +166,33 @@ private:
         const std::string sequence = ChangeSet::text(row, set.sequence);
         if (branch.empty() || sequence.empty())
             throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova sem filial ou sequência");
+        call_.requireBranch(branch);
         if (call_.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL",
                                {{"P_CDFILIAL", data::Value(branch)}}) == std::nullopt)
             throw rpc::BusinessError(std::string(texts::branchNotFound));
         if (sequence == "*") {
-            if (!isDigits(number))
+            if (number.size() != 10 || !isDigits(number))
                 throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda filha sem o número da principal");
-            number = padCode(number, 10);
             const std::string child = nextChildSequence(call_.store, branch, number);
             childSequences_[{branch, number, "*"}] = child;
-            ChangeSet::set(row, set.number, number);
-            ChangeSet::set(row, set.sequence, child);
+            ChangeSet::set(row, set.sequence, data::Value(child));
             return;
         }
+        if (sequence != "00")
+            throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova com a sequência " + sequence +
+                                     " (esperada \"00\" ou \"*\")");
         if (number.empty()) {
             number = nextOrderNumber(call_.store, branch);
             if (ChangeSet::text(row, changeCode).empty())
-                ChangeSet::set(row, changeCode, number);
-        } else if (!isDigits(number)) {
-            throw rpc::ArgumentError("alterações de ORCAEVENTO: número de encomenda inválido");
+                ChangeSet::set(row, changeCode, data::Value(number));
+        } else if (!handedOutOrderNumber(call_.store, branch, number)) {
+            throw rpc::ArgumentError("alterações de ORCAEVENTO: o número de encomenda " + number +
+                                     " não foi dado pelo servidor");
         }
-        number = padCode(number, 10);
-        ChangeSet::set(row, set.number, number);
-        if (sequence == "00") {
-            if (newParentNumbers_.count(branch))
-                throw rpc::ArgumentError("alterações de ORCAEVENTO: mais de uma encomenda nova na mesma filial");
-            newParentNumbers_[branch] = number;
-        }
+        ChangeSet::set(row, set.number, data::Value(number));
+        if (newParentNumbers_.count(branch))
+            throw rpc::ArgumentError("alterações de ORCAEVENTO: mais de uma encomenda nova na mesma filial");
+        newParentNumbers_[branch] = number;
     }
 
     /// Rows of a new parent order still without number get the header's; rows of a new child
@@ -199,7 +208,7 @@ private:
             if (ChangeSet::text(row, set.number).empty()) {
                 const auto parent = newParentNumbers_.find(branch);
                 if (parent != newParentNumbers_.end() && (sequence.empty() || sequence == "00"))
-                    ChangeSet::set(row, set.number, parent->second);
+                    ChangeSet::set(row, set.number, data::Value(parent->second));
             }
             if (sequence == "*") {
                 const std::string number = padCode(ChangeSet::text(row, set.number), 10);
@@ -207,9 +216,39 @@ private:
                 if (child == childSequences_.end())
                     throw rpc::ArgumentError("alterações de " + std::string(set.tableSpec->table) +
                                              ": sequência \"*\" sem encomenda filha nova");
-                ChangeSet::set(row, set.number, number);
-                ChangeSet::set(row, set.sequence, child->second);
+                ChangeSet::set(row, set.number, data::Value(number));
+                ChangeSet::set(row, set.sequence, data::Value(child->second));
             }
+        }
+    }
+
+    /// Every row the call writes or deletes belongs to a branch the session works in.
+    void checkBranches() const
+    {
+        const auto check = [&](const ChangeSet& set) {
+            for (const auto& change : set.changes) {
+                if (change.op != data::ChangeOp::Insert)
+                    call_.requireBranch(set.key(change.old).branch);
+                if (change.op != data::ChangeOp::Delete)
+                    call_.requireBranch(set.key(change.row).branch);
+            }
+        };
+        if (header_)
+            check(*header_);
+        for (const auto& set : dependents_)
+            check(set);
+    }
+
+    /// A header inserted or changed is billed under a company its operator may work for.
+    void checkCompanies() const
+    {
+        const int company = header_->delta->layout->indexOf("CDEMPRESAORCA");
+        for (const auto& change : header_->changes) {
+            if (change.op == data::ChangeOp::Delete)
+                continue;
+            const std::string code = ChangeSet::text(change.row, company);
+            if (!code.empty() && !call_.mayUseCompany(code))
+                throw rpc::BusinessError(std::string(texts::companyNotRelated));
         }
     }
 
@@ -259,7 +298,7 @@ rpc::Variant setEncomenda(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("SetEncomenda", args);
     in.expectCount(8);
-    const std::string& operation = in.text(3);
+    const std::string& operation = in.text(3, 6);
     if (operation != "ALTERA" && operation != "DELETE")
         throw rpc::ArgumentError("argumento 4 de SetEncomenda: esperado \"ALTERA\" ou \"DELETE\"");
     auto header = in.delta(0);
@@ -296,6 +335,9 @@ rpc::Variant setObservacoes(const Call& call, const rpc::Array& args)
     for (const auto& set : sets)
         for (const auto& change : set.changes) {
             const OrderKey key = set.key(change.op == data::ChangeOp::Delete ? change.old : change.row);
+            call.requireBranch(key.branch);
+            if (change.op == data::ChangeOp::Modify)
+                call.requireBranch(set.key(change.old).branch);
             if (checked.insert(key).second && orderStatus(call.store, key).empty())
                 throw rpc::BusinessError(std::string(texts::conflict));
         }
@@ -311,8 +353,8 @@ rpc::Variant getPrxEncomenda(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetPrxEncomenda", args);
     in.expectCount(2);
-    const std::string& branch = in.text(0);
-    in.text(1);  // the seller takes no part in the numbering
+    const std::string branch = branchArgument(call, in, 0);
+    in.text(1, widths::seller);  // the seller takes no part in the numbering
     Transaction transaction(call.store);
     if (call.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL", {{"P_CDFILIAL", data::Value(branch)}}) ==
         std::nullopt)

@@ -4,7 +4,8 @@
 // report's named parameters, each bound.
 //
 // "ORE002", the order report, answers these packets, each selected by P_CDFILIAL,
-// P_NRORCAEVENTO and P_NRSEQORCAEVE (each only when given):
+// P_NRORCAEVENTO and P_NRSEQORCAEVE (each only when given; the remote method suite.ReportData
+// requires all three and the session's access to the branch):
 //   ORCAEVENTO    the order header with the names behind its codes, the texts of its status
 //                 (DSSITUORCEVE), delivery type (DSTPENTREGA) and payment kind (DSTPFORMPGTO),
 //                 the client's name whether registered or new (NMCLIENTE), and the order

@@ -6,15 +6,35 @@
 #include "server/reports/report_data.h"
 #include "server/reports/report_models.h"
 
+#include <algorithm>
+
 namespace server::reports {
 namespace {
+
+constexpr std::size_t codeWidth = 10;  ///< MODELORELAT.CDRELATORIO
+
+/// The order report prints one order: its whole key is required, and its branch must be one
+/// the session works in, so that no caller reads orders it could not open.
+void requireOneOrder(const Call& call, const rpc::Object& params)
+{
+    const std::pair<std::string_view, std::size_t> key[] = {{"P_CDFILIAL", 4}, {"P_NRORCAEVENTO", 10}, {"P_NRSEQORCAEVE", 2}};
+    for (const auto& [name, width] : key) {
+        const auto given = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.first == name; });
+        if (given == params.end() || given->second.kind() != rpc::VariantKind::Text || given->second.asText().empty() ||
+            given->second.asText().size() > width)
+            throw rpc::ArgumentError("O relatório ORE002 precisa do parâmetro " + std::string(name) + " com até " +
+                                     std::to_string(width) + " caracteres.");
+        if (name == "P_CDFILIAL")
+            call.requireBranch(given->second.asText());
+    }
+}
 
 /// ReportModel(code) -> {code, title, template, version}
 rpc::Variant reportModel(const Call& call, const rpc::Array& args)
 {
     const rpc::ArgReader reader("ReportModel", args);
     reader.expectCount(1);
-    const auto model = currentModel(call.store, reader.text(0));
+    const auto model = currentModel(call.store, reader.text(0, codeWidth));
     if (!model)
         throw rpc::BusinessError("Relatório não cadastrado: " + reader.text(0) + ".");
     return rpc::Object{{"code", model->code},
@@ -28,7 +48,7 @@ rpc::Variant saveReportModel(const Call& call, const rpc::Array& args)
 {
     const rpc::ArgReader reader("SaveReportModel", args);
     reader.expectCount(2);
-    const int version = saveModel(call.store, reader.text(0), reader.text(1), call.operatorCode());
+    const int version = saveModel(call.store, reader.text(0, codeWidth), reader.text(1), call.operatorCode());
     return rpc::Object{{"code", reader.text(0)}, {"version", version}};
 }
 
@@ -39,7 +59,11 @@ rpc::Variant reportDataOf(const Call& call, const rpc::Array& args)
     reader.expectCount(1, 2);
     static const rpc::Object noParams;
     const bool hasParams = reader.size() == 2 && !reader.at(1).isNull();
-    return reportData(call.store, reader.text(0), hasParams ? reader.object(1) : noParams);
+    const rpc::Object& params = hasParams ? reader.object(1) : noParams;
+    const std::string& code = reader.text(0, codeWidth);
+    if (code == "ORE002")
+        requireOneOrder(call, params);
+    return reportData(call.store, code, params);
 }
 
 const HandlerFamily family([](MethodRegistry& registry) {

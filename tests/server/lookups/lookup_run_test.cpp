@@ -227,6 +227,8 @@ TEST_P(LookupRunTest, RefusesABadCallWithItsReason)
          "Valor inválido no parâmetro P_DTINIVALIPB da consulta ORE00200.qryProduto: esperada uma data (AAAA-MM-DD)."},
         {"impossibleDate", "ORE00200.qryProduto", {{"P_CDPRECOBASE", "01"}, {"P_DTINIVALIPB", "2026-02-30"}},
          "Valor inválido no parâmetro P_DTINIVALIPB da consulta ORE00200.qryProduto: esperada uma data (AAAA-MM-DD)."},
+        {"textBeyondTheShortTexts", "ORE00200.qryVdFilial", {{"P_CDFILIAL", std::string(256, '0')}},
+         "Valor inválido no parâmetro P_CDFILIAL da consulta ORE00200.qryVdFilial: texto com mais de 255 caracteres."},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.label);

@@ -195,6 +195,61 @@ TEST_P(OrderConcurrencyTest, AServerKilledDuringASaveLeavesTheOrderAsItWas)
     EXPECT_TRUE(saved.ok()) << saved.error.value_or("");
 }
 
+TEST_P(OrderConcurrencyTest, TwoClerksClosingOneOrderAtOnceCloseItOnce)
+{
+    // The second clerk works on a server process of its own where the engine allows several.
+    std::unique_ptr<ServerProcess> second;
+    if (engine() == Engine::Postgres)
+        second = std::make_unique<ServerProcess>(database().url());
+    const int secondPort = second ? second->port() : port();
+    struct Clerk {
+        std::string code;
+        std::unique_ptr<rpc::RpcClient> client;
+    };
+    std::vector<Clerk> clerks;
+    for (const auto& [code, clerkPort] : {std::pair<std::string, int>{kDemoOperator, port()}, {"000000000002", secondPort}}) {
+        auto c = std::make_unique<rpc::RpcClient>("127.0.0.1", clerkPort);
+        const rpc::Answer login = c->call("suite", "Login", {code, kDemoPassword});
+        ASSERT_TRUE(login.ok()) << *login.error;
+        c->setToken(login.result.member("token")->asText());
+        clerks.push_back({code, std::move(c)});
+    }
+    for (const std::string number : {"0000000001", "0000000005"}) {
+        SCOPED_TRACE(number);
+        std::atomic<bool> go{false};
+        std::vector<rpc::Answer> answers(clerks.size());
+        std::vector<std::thread> closing;
+        for (std::size_t i = 0; i < clerks.size(); ++i)
+            closing.emplace_back([&, i] {
+                while (!go)
+                    std::this_thread::yield();
+                answers[i] = clerks[i].client->call("ORE00200.rdmEncomenda", "FechaEncomenda",
+                                                    {"0001", number, "00", clerks[i].code, "0001"});
+            });
+        go = true;
+        for (auto& thread : closing)
+            thread.join();
+        int closed = 0;
+        for (const auto& answer : answers) {
+            if (answer.ok()) {
+                ++closed;
+                EXPECT_FALSE(answer.result.asArray()[3].isNull());
+            } else {
+                EXPECT_EQ(*answer.error, "Encomenda não está pendente.");
+            }
+        }
+        EXPECT_EQ(closed, 1);
+        const SqlParams order{{"N", data::Value(number)}};
+        EXPECT_GT(store().scalar("SELECT COUNT(*) FROM PEDIDO WHERE CDFILIORCA = '0001' AND NRORCAEVENTO = :N", order)
+                      ->toInteger(),
+                  0);
+        // One sales order per department, not two.
+        EXPECT_FALSE(store().scalar("SELECT CDDEPTO FROM PEDIDO WHERE CDFILIORCA = '0001' AND NRORCAEVENTO = :N"
+                                    " GROUP BY CDFILIAL, CDDEPTO HAVING COUNT(*) > 1",
+                                    order));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OrderConcurrencyTest, forEachEngine(), engineName);
 
 }  // namespace

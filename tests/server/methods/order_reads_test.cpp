@@ -197,6 +197,32 @@ TEST_P(OrderReadsTest, NewClientIsRegisteredOnceAndItsOrderCanThenBeClosed)
     EXPECT_EQ(*withoutData.error, "Não há dados de novo cliente gravados para a encomenda.");
 }
 
+TEST_P(OrderReadsTest, ARegisteredNewClientStaysLinkedByTheClosingAlone)
+{
+    // The registration number as typed in the new-client screen, with its punctuation.
+    store().execCount("UPDATE ENDENOVOCLIE SET NRINSJURORCA = '321.654.987-00' WHERE NRORCAEVENTO = '0000000002'");
+    const std::string client = result("RegistraCliente", {"0001", "0000000002", "00"}, "ORE00105.rdmNovoCliente")
+                                   .asArray()[0]
+                                   .asText();
+    EXPECT_EQ(client, "F32165498700");
+    // What the screen joins into the header's client code is the registered client's.
+    const auto found = result("GetGeral", {"0001", "0000000002", "00"}).asArray()[1].asPacket();
+    EXPECT_EQ(textAt(found, 0, "IDTPINJUORCA") + textAt(found, 0, "NRINSJURORCA"), client);
+    EXPECT_EQ(textAt(found, 0, "CDCLIENTE"), client);
+
+    // Closing links the order to its client in its own transaction: no save of the header needed.
+    ASSERT_TRUE(call("FechaEncomenda", {"0001", "0000000002", "00", "000000000001", "0001"}).ok());
+    const auto headers = loadOrders("0001", "3")[0];
+    const auto order = *findRow(*headers, {{"NRORCAEVENTO", "0000000002"}});
+    EXPECT_EQ(textAt(*headers, order, "CDCLIENTE"), client);
+    EXPECT_EQ(textAt(*headers, order, "IDSITCLIOREV"), "C");
+    EXPECT_EQ(textAt(*headers, order, "NMFANTCLIE"), "Carla Mendes");
+    EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM PEDIDO WHERE NRORCAEVENTO = '0000000002' AND CDCLIENTE = :C",
+                             {{"C", data::Value(client)}})
+                  ->toInteger(),
+              store().scalar("SELECT COUNT(*) FROM PEDIDO WHERE NRORCAEVENTO = '0000000002'")->toInteger());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OrderReadsTest, forEachEngine(), engineName);
 
 }  // namespace

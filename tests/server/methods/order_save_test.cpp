@@ -185,6 +185,71 @@ TEST_P(OrderSaveTest, ADeletedHeaderTakesItsDependentRowsWithIt)
         EXPECT_EQ(countRows(*packet, {{"NRORCAEVENTO", "0000000001"}}), 0u);
 }
 
+TEST_P(OrderSaveTest, DeletingAnOrderIsOneCallThatTakesAllItsRowsOrNone)
+{
+    const auto count = [&](const char* table, const std::string& number) {
+        return store().scalar(std::string("SELECT COUNT(*) FROM ") + table +
+                                  " WHERE CDFILIAL = '0001' AND NRORCAEVENTO = :N AND NRSEQORCAEVE = '00'",
+                              {{"N", data::Value(number)}})
+            ->toInteger();
+    };
+    const char* tables[] = {"ORCAEVENTO", "ITEMORCAEVEN", "OBSEXTORCAEV", "OBSINTORCAEV", "PRAZOPGTOREV",
+                            "ENDENOVOCLIE", "INTECLIEOREV"};
+    // The new client's order (its data and intervening person) and the one with payment terms.
+    for (const std::string number : {"0000000002", "0000000005"}) {
+        SCOPED_TRACE(number);
+        ASSERT_TRUE(call("SetObservacoes", {nullptr, DeltaBuilder(external->layout)
+                                                         .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", number},
+                                                                  {"NRSEQORCAEVE", "00"}, {"TXOBSEXTOREV", "Nota"}})
+                                                         .variant()})
+                        .ok());
+        std::int64_t rows = 0;
+        for (const char* table : tables)
+            rows += count(table, number);
+        ASSERT_GT(rows, 4);
+
+        // A header changed meanwhile refuses the deletion: nothing of the order goes.
+        const auto stale = headers;
+        ASSERT_TRUE(save(DeltaBuilder(headers->layout).modify(*headers, row(headers, number), {{"NMCONTCLIENC", "Outro"}}).variant()).ok());
+        const rpc::Answer refused = save(DeltaBuilder(stale->layout).remove(*stale, row(stale, number)).variant(), {}, {},
+                                         {}, {}, {}, {}, "DELETE");
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(*refused.error, "Registro alterado por outro usuário.");
+        std::int64_t still = 0;
+        for (const char* table : tables)
+            still += count(table, number);
+        EXPECT_EQ(still, rows);
+
+        reload();
+        const rpc::Answer deleted = save(DeltaBuilder(headers->layout).remove(*headers, row(headers, number)).variant(),
+                                         {}, {}, {}, {}, {}, {}, "DELETE");
+        ASSERT_TRUE(deleted.ok()) << *deleted.error;
+        for (const char* table : tables)
+            EXPECT_EQ(count(table, number), 0) << table;
+    }
+}
+
+TEST_P(OrderSaveTest, OrdersThatAreNotPendingAreNotDeleted)
+{
+    const auto closed = row(headers, "0000000003", "00");
+    const auto closedItem = *findRow(*items, {{"NRORCAEVENTO", "0000000003"}, {"NRSEQORCAEVE", "00"}});
+    // Branch 0002 has an order in every status that only work outside this screen sets.
+    const auto other = loadOrders("0002", "12345678");
+    for (const auto& [header, item] : std::vector<std::pair<rpc::Variant, rpc::Variant>>{
+             {DeltaBuilder(headers->layout).remove(*headers, closed).variant(), {}},
+             {{}, DeltaBuilder(items->layout).remove(*items, closedItem).variant()},
+             {DeltaBuilder(other[0]->layout).remove(*other[0], *findRow(*other[0], {{"IDSITUORCEVE", "2"}})).variant(), {}},
+             {DeltaBuilder(other[0]->layout).remove(*other[0], *findRow(*other[0], {{"IDSITUORCEVE", "8"}})).variant(), {}}}) {
+        const rpc::Answer answer = save(header, item, {}, {}, {}, {}, {}, "DELETE");
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(*answer.error, "Encomenda não está pendente.");
+    }
+    reload();
+    EXPECT_EQ(countRows(*headers, {{"NRORCAEVENTO", "0000000003"}, {"NRSEQORCAEVE", "00"}}), 1u);
+    EXPECT_EQ(countRows(*items, {{"NRORCAEVENTO", "0000000003"}, {"NRSEQORCAEVE", "00"}}), 2u);
+    EXPECT_EQ(loadOrders("0002", "12345678")[0]->rowCount(), other[0]->rowCount());
+}
+
 TEST_P(OrderSaveTest, OnlyPendingOrdersAreWritten)
 {
     const auto closed = row(headers, "0000000003", "00");

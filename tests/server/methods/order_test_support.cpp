@@ -1,6 +1,7 @@
 #include "order_test_support.h"
 
 #include <QDate>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -198,6 +199,17 @@ std::unique_ptr<rpc::RpcClient> ServerProcess::loggedInClient(rpc::Encoding enco
     const rpc::Answer login = client->call("suite", "Login", {kDemoOperator, kDemoPassword});
     client->setToken(login.check().member("token")->asText());
     return client;
+}
+
+std::int64_t ServerProcess::peakMemory() const
+{
+    QFile status(QString("/proc/%1/status").arg(impl_->process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
 }
 
 void ServerProcess::kill()

@@ -67,6 +67,8 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int port() const { return port_; }
+    /// The most memory the process has held so far (VmHWM), in bytes.
+    std::int64_t peakMemory() const;
     /// A client logged in as the demo operator.
     std::unique_ptr<rpc::RpcClient> loggedInClient(rpc::Encoding encoding = rpc::Encoding::MessagePack) const;
     /// SIGKILL, as a crash would end it, and wait until it is gone.

@@ -1,0 +1,91 @@
+#pragma once
+// The HTTP/1.1 server under RpcServer: keep-alive connections over TCP, or TLS when a
+// certificate and key are given.
+//
+// Each connection has a thread of its own for its socket; handlers run on a fixed pool of
+// workers. A connection therefore holds a worker only while its handler runs, never while it
+// sends its request or reads its answer, so slow or idle peers cannot starve the others. Every
+// phase has a deadline of its own (the TLS handshake and the request head, the body, the
+// answer, the wait between requests); a connection that misses one is closed. Connections are
+// capped per peer address and in all.
+//
+// A request's body is read only after its head is admitted: the admission gives the body's
+// limit, may refuse the request outright (its answer is sent and the connection closed, the
+// body never read), or may ask for a check on a worker first (a session looked up in the
+// database before a large body is accepted).
+
+#include "rpc/http_request_parser.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace rpc {
+
+struct HttpResponse {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+};
+
+struct HttpRequest {
+    HttpRequestHead head;
+    std::string body;
+    std::string remoteAddress;
+    int remotePort = 0;
+};
+
+struct HttpAdmission {
+    std::size_t maxBodyBytes = 0;
+    /// Answered at once; the body is not read and the connection is closed.
+    std::optional<HttpResponse> refusal;
+    /// Run on a worker before the body is read; an answer refuses as `refusal` does.
+    std::function<std::optional<HttpResponse>()> check;
+};
+
+struct HttpServerOptions {
+    std::size_t threadCount = 32;
+    std::size_t maxConnections = 1000;
+    std::size_t maxConnectionsPerPeer = 128;  ///< an office behind one address shares it
+    std::size_t keepAliveMaxCount = 100000;
+    std::chrono::milliseconds idleTimeout{5000};     ///< from an answer to the next request's first byte
+    std::chrono::milliseconds headTimeout{10000};    ///< from accept or a request's first byte to the end of its head
+    std::chrono::milliseconds bodyTimeout{60000};    ///< from the end of the head to the end of the body
+    std::chrono::milliseconds writeTimeout{300000};  ///< to send one answer
+    HttpParserLimits parser;
+    std::string tlsCertFile;  ///< both set: TLS
+    std::string tlsKeyFile;
+};
+
+class HttpServer {
+public:
+    /// Decides about a request from its head, on the connection's thread: keep it cheap.
+    using Admit = std::function<HttpAdmission(const HttpRequest& request)>;
+    /// Answers a whole request, on a worker.
+    using Handle = std::function<HttpResponse(HttpRequest& request)>;
+    /// The answer of a refusal the server itself makes (malformed request, too many connections).
+    using Refuse = std::function<HttpResponse(int status, const std::string& message)>;
+
+    /// Throws TransportError when the TLS files cannot be loaded.
+    HttpServer(HttpServerOptions options, Admit admit, Handle handle, Refuse refuse);
+    ~HttpServer();  ///< stops
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    /// Binds (port 0: any free port); gives the bound port, or -1 when the address cannot be bound.
+    int bind(const std::string& host, int port);
+    /// Accepts connections on the calling thread until stop().
+    void serve();
+    /// Ends serve(), closes every connection and waits for their threads and the workers.
+    void stop();
+    bool running() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rpc

@@ -1,0 +1,46 @@
+#pragma once
+// A fixed set of threads that run the jobs handed to them, oldest first. The server's handlers
+// run here and nowhere else, so the number of threads that reach the database (one connection
+// per thread) stays what the server was given, however many connections are open.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace rpc {
+
+class WorkerPool {
+public:
+    explicit WorkerPool(std::size_t threads);
+    ~WorkerPool();  ///< runs the jobs already queued, then joins
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    /// Runs the job on a worker and waits for it; its exception comes back to the caller.
+    template <class Job>
+    auto run(Job&& job) -> std::invoke_result_t<Job&>
+    {
+        std::packaged_task<std::invoke_result_t<Job&>()> task(std::forward<Job>(job));
+        auto result = task.get_future();
+        post([&task] { task(); });
+        return result.get();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+
+    void post(std::function<void()> job);
+    void work();
+};
+
+}  // namespace rpc
