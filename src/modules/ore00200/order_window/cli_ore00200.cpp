@@ -6,6 +6,11 @@
 #include "order_window/encomenda_context.h"
 #include "order_window/header/delivery_address.h"
 #include "order_window/header/order_header.h"
+#include "order_window/items/base_price.h"
+#include "order_window/items/item_entry.h"
+#include "order_window/items/item_posting_rules.h"
+#include "order_window/items/item_presentation.h"
+#include "order_window/items/lead_time.h"
 #include "order_window/operations/order_editing.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/shell/branch_panel.h"
@@ -56,7 +61,12 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
         [this] { host::TfrmPadrao::sbtAlterarClick(); });
     branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_, *orderEditing_);
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
-    orderHeader_ = std::make_unique<OrderHeader>(*context_, *deliveryAddress_, *paymentChecks_);
+    leadTime_ = std::make_unique<LeadTime>(*context_);
+    itemEntry_ = std::make_unique<ItemEntry>(*context_, *screenState_, *leadTime_);
+    itemPostingRules_ = std::make_unique<ItemPostingRules>(*context_, *itemEntry_);
+    basePrice_ = std::make_unique<BasePrice>(*context_, *itemEntry_, *screenState_);
+    itemPresentation_ = std::make_unique<ItemPresentation>(*context_, *frame_);
+    orderHeader_ = std::make_unique<OrderHeader>(*context_, *deliveryAddress_, *paymentChecks_, *itemEntry_, *basePrice_);
 
     const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
     connect(frame_->sbtFiltro, &QToolButton::clicked, this, command(&TfrmEncomenda::sbtFiltroClick));
@@ -99,6 +109,11 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
 TfrmEncomenda::~TfrmEncomenda() {
     // The parts go before the context, whose unhooking still notifies the base screen's hooks.
     orderHeader_.reset();
+    itemPresentation_.reset();
+    basePrice_.reset();
+    itemPostingRules_.reset();
+    itemEntry_.reset();
+    leadTime_.reset();
     paymentChecks_.reset();
     branchPanel_.reset();
     orderEditing_.reset();

@@ -19,8 +19,13 @@ namespace ore00200 {
 struct EncomendaContext;
 struct ModuleState;
 struct EncomendaFrame;
+class BasePrice;
 class BranchPanel;
 class DeliveryAddress;
+class ItemEntry;
+class ItemPostingRules;
+class ItemPresentation;
+class LeadTime;
 class OrderEditing;
 class OrderHeader;
 class OrderLoading;
@@ -39,6 +44,10 @@ public:
     EncomendaContext& context() const { return *context_; }
     PaymentChecks& paymentChecks() const { return *paymentChecks_; }
     DeliveryAddress& deliveryAddress() const { return *deliveryAddress_; }
+    ItemEntry& itemEntry() const { return *itemEntry_; }
+    BasePrice& basePrice() const { return *basePrice_; }
+    LeadTime& leadTime() const { return *leadTime_; }
+    ItemPresentation& itemPresentation() const { return *itemPresentation_; }
     const EncomendaFrame& frame() const { return *frame_; }
     Ui::TfrmEncomenda& ui() const { return *ui_; }
 
@@ -80,6 +89,11 @@ private:
     std::unique_ptr<OrderLoading> orderLoading_;
     std::unique_ptr<BranchPanel> branchPanel_;
     std::unique_ptr<PaymentChecks> paymentChecks_;
+    std::unique_ptr<LeadTime> leadTime_;
+    std::unique_ptr<ItemEntry> itemEntry_;
+    std::unique_ptr<ItemPostingRules> itemPostingRules_;
+    std::unique_ptr<BasePrice> basePrice_;
+    std::unique_ptr<ItemPresentation> itemPresentation_;
     std::unique_ptr<OrderHeader> orderHeader_;
     std::unique_ptr<OrderEditing> orderEditing_;
 };

@@ -6,6 +6,8 @@
 #include "order_window/header/client_mode.h"
 #include "order_window/header/delivery_address.h"
 #include "order_window/header/delivery_hour.h"
+#include "order_window/items/base_price.h"
+#include "order_window/items/item_entry.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/shell/screen_state.h"
 
@@ -30,8 +32,14 @@ data::Value text(const QString& value) { return data::Value(value.toStdString())
 
 }  // namespace
 
-OrderHeader::OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks)
-    : QObject(&context.window), ctx_(context), deliveryAddress_(deliveryAddress), paymentChecks_(paymentChecks) {
+OrderHeader::OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks,
+                         ItemEntry& itemEntry, BasePrice& basePrice)
+    : QObject(&context.window),
+      ctx_(context),
+      deliveryAddress_(deliveryAddress),
+      paymentChecks_(paymentChecks),
+      itemEntry_(itemEntry),
+      basePrice_(basePrice) {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     header.onNewRecord = [this](data::RecordSet&) { cdsOrcaEventoNewRecord(); };
     header.afterInsert = [this](data::RecordSet&) { cdsOrcaEventoAfterInsert(); };
@@ -145,7 +153,10 @@ void OrderHeader::cdsOrcaEventoBeforePost() {
             paymentChecks_.Vd_VerifSomaPerc();
         }
         deliveryAddress_.Vd_EnderecoEntrega();
+        basePrice_.Vd_PrecoBase(true);
     }
+    itemEntry_.Vd_CdProduto();
+    itemEntry_.Vd_Quantidade(true);
     if (header.state() == data::DataSetState::Insert) numberNewOrder();
     writeDerivedFields(mainOrder);
 }

@@ -13,13 +13,16 @@
 namespace ore00200 {
 
 struct EncomendaContext;
+class BasePrice;
 class DeliveryAddress;
+class ItemEntry;
 class PaymentChecks;
 
 class OrderHeader : public QObject {
     Q_OBJECT
 public:
-    OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks);
+    OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks,
+                ItemEntry& itemEntry, BasePrice& basePrice);
     ~OrderHeader() override;
 
     /// Normalises the delivery hour shown (medHrEntrega's exit): "930" becomes "0930"; an hour
@@ -40,6 +43,8 @@ private:
     EncomendaContext& ctx_;
     DeliveryAddress& deliveryAddress_;
     PaymentChecks& paymentChecks_;
+    ItemEntry& itemEntry_;
+    BasePrice& basePrice_;
 };
 
 }  // namespace ore00200
