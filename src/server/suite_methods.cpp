@@ -2,6 +2,7 @@
 
 #include "rpc/arg_reader.h"
 #include "rpc/errors.h"
+#include "server/methods/lead_time_release.h"
 
 namespace server {
 namespace {
@@ -10,10 +11,13 @@ constexpr const char* kSuite = "suite";
 
 rpc::Variant confirmOperator(SessionManager& sessions, const Call& call, const rpc::Array& args) {
     rpc::ArgReader reader("ConfirmOperator", args);
-    reader.expectCount(3);
+    reader.expectCount(3, 4);
     const std::string& group = reader.text(0);
     const std::string& typedCode = reader.text(1);
     const std::string& password = reader.text(2);
+    // The fourth argument names the product the confirmation releases for this session.
+    const std::string product = reader.size() > 3 ? reader.text(3) : std::string();
+    if (product.size() > 10) throw rpc::ArgumentError("argumento 4 de ConfirmOperator: produto inválido");
     if (typedCode.empty()) throw rpc::BusinessError("OPER_N_INF");
     const std::string code = padOperatorCode(typedCode);
     if (code.size() > 12) throw rpc::BusinessError("OPER_N_CAD");
@@ -24,14 +28,19 @@ rpc::Variant confirmOperator(SessionManager& sessions, const Call& call, const r
         {{"CDGRUPOPER", data::Value(group)}, {"CDOPERADOR", data::Value(code)}},
         {data::textField("CDOPERADOR", 12), data::textField("CDSENHOPER", 255)});
     if (found.rowCount() != 1) throw rpc::BusinessError("OPER_N_CAD");
-    // Guessing another operator's password through this dialog is throttled like a login.
+    // Guessing another operator's password through this dialog is throttled like a login: per
+    // operator and per peer address.
     const std::string key = "confirma:" + code;
-    if (!sessions.throttle().allowed(key)) throw rpc::BusinessError("Sen_Inv");
+    const std::string peerKey = "confirma-origem:" + call.rpc.remoteAddress;
+    if (!sessions.throttle().allowed(key) || !sessions.throttle().allowed(peerKey)) throw rpc::BusinessError("Sen_Inv");
     if (!passwordMatches(password, found.value(0, "CDSENHOPER").toString())) {
         sessions.throttle().failed(key);
+        sessions.throttle().failed(peerKey);
         throw rpc::BusinessError("Sen_Inv");
     }
     sessions.throttle().succeeded(key);
+    sessions.throttle().succeeded(peerKey);
+    if (!product.empty()) methods::recordLeadTimeRelease(call, code, product);
     return code;
 }
 
