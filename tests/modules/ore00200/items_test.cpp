@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
     Items, Totals,
     testing::Values(TotalCase{"UnitRoundedBeforeTheProduct", "10,004", "3", "", "", "30,00", 30.00},
                     TotalCase{"DiscountAndSurchargeRoundedOneByOne", "10,00", "1", "0,004", "0,008", "10,00", 10.01}),
-    [](const testing::TestParamInfo<TotalCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TotalCase>& named) { return std::string(named.param.name); });
 
 // ---- floors
 
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloorCase{"BasePriceOneCentBelow", "0001", "9,994", kBelowBasePrice},
                     FloorCase{"CostBothRoundToTheSameCents", "0002", "10,004", ""},
                     FloorCase{"CostOneCentBelow", "0002", "9,99", kBelowCost}),
-    [](const testing::TestParamInfo<FloorCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FloorCase>& named) { return std::string(named.param.name); });
 
 // ---- numbering
 
@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "Valor de desconto não pode ser superior ao valor total do item.", "VRDESCITOREV"},
                     ChainCase{"NegativeDiscount", "202002", "10", "2", "-1",
                               "Valor do desconto deve ser maior ou igual a zero.", "VRDESCITOREV"}),
-    [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ChainCase>& named) { return std::string(named.param.name); });
 
 
 // ---- stock at the delivery day
@@ -481,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Maria has no rules: the product's own discount for her (7.5% prepared) when none is typed.
         DiscountCase{"ProductDiscountWhenNoneTyped", "0000000006", "00", "201001", "", "2", "90", "", 13.50},
         DiscountCase{"ATypedZeroKeepsTheProductDiscountAway", "0000000006", "00", "201001", "", "2", "90", "0", 0.0}),
-    [](const testing::TestParamInfo<DiscountCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DiscountCase>& named) { return std::string(named.param.name); });
 
 
 // ---- lead time
@@ -522,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Items, LeadTimes,
                          testing::Values(LeadTimeCase{"FortyEightHoursAhead", "101001", "1000", false},
                                          LeadTimeCase{"OneMinuteSooner", "101001", "0959", true},
                                          LeadTimeCase{"NoLeadTime", "101002", "0959", false}),
-                         [](const testing::TestParamInfo<LeadTimeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LeadTimeCase>& named) { return std::string(named.param.name); });
 
 /// Confirms in the operator dialog as a clerk does: operator code, password, Confirm.
 host::DialogHook::DialogAction confirmsAs(const char* operatorCode, const char* password) {
@@ -632,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OperatorCase{"NotOfTheGroup", "3", "ENCOMENDA", "Operador não cadastrado.", "edtOperador"},
                     OperatorCase{"Unknown", "77", "ENCOMENDA", "Operador não cadastrado.", "edtOperador"},
                     OperatorCase{"NoOperator", "", "ENCOMENDA", "Operador deve ser informado.", "edtOperador"}),
-    [](const testing::TestParamInfo<OperatorCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OperatorCase>& named) { return std::string(named.param.name); });
 
 TEST_F(Items, TheOperatorSearchListsTheGroupOnly) {
     int listed = -1;
@@ -776,7 +776,7 @@ INSTANTIATE_TEST_SUITE_P(Items, Freight,
                                          FreightCase{"RouteFreeOfCharge", 1, "RJ", "0001", "0000000002", 0.0},
                                          FreightCase{"NoRoute", 1, "SP", "0001", "0000000003", std::nullopt},
                                          FreightCase{"AtTheBuffet", 0, "SP", "0001", "0000000001", std::nullopt}),
-                         [](const testing::TestParamInfo<FreightCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FreightCase>& named) { return std::string(named.param.name); });
 
 TEST_F(Items, AnOrderWithItemsGetsNoFreightRow) {
     openItems("0000000001");  // at the client, in Moema
@@ -881,7 +881,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeysCase{"NoMinusInside", "0000000003", "01", "QTITEMORCEVE", "2-", "2"},
                     KeysCase{"NoExponent", "0000000006", "00", "VRACREITOREV", "2e3", "23"},
                     KeysCase{"AtMostNineDigits", "0000000006", "00", "QTITEMORCEVE", "1234567890", "123456789"}),
-    [](const testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<KeysCase>& named) { return std::string(named.param.name); });
 
 // ---- child orders
 
@@ -941,7 +941,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "A soma da quantidade do orçamento (6) com a quantidade informada (-7,00) deve ser maior ou igual a zero. "},
         ReductionCase{"WithTheUnsentRows", false, "-5", "-4",
                       "A soma da quantidade do orçamento (3) com a quantidade informada (-4,00) deve ser maior ou igual a zero. "}),
-    [](const testing::TestParamInfo<ReductionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReductionCase>& named) { return std::string(named.param.name); });
 
 // ---- enabling
 
