@@ -5,13 +5,13 @@
 #include "order_window/encomenda_context.h"
 #include "order_window/encomenda_filtro.h"
 #include "order_window/items/item_entry.h"
+#include "order_window/items/item_fields.h"
 #include "order_window/items/item_totals.h"
 #include "order_window/shell/key_filters.h"
 #include "order_window/shell/screen_state.h"
 
 #include "ui_cli_ore00200.h"
 
-#include "data/text_util.h"
 #include "host/consiste.h"
 #include "host/controls/busyindicator.h"
 #include "host/error_path.h"
@@ -28,10 +28,6 @@
 namespace ore00200 {
 
 namespace {
-
-QString trimmedText(const data::Field& field) {
-    return QString::fromStdString(std::string(data::text_util::trimmed(field.asString())));
-}
 
 /// Holds back the item chain (numbering, defaults, posting rules, total) while it lives.
 class DetachedItemHandlers {
@@ -176,9 +172,7 @@ void BasePrice::reprecifica() {
                                         trimmedText(header.field("NRSEQORCAEVE")), table, ctx_.today())
                           .asPacket());
         for (int row = 0, rows = saved.recordCount(); row < rows; ++row) {
-            const QString product = QString::fromStdString(
-                std::string(data::text_util::trimmed(saved.valueAt(row, saved.field("CDPRODUTO").index()).toString())));
-            prices.emplace(product.toUpper(), saved.valueAt(row, saved.field("VRITEMORCEVE").index()).toDouble());
+            prices.emplace(trimmedAt(saved, row, "CDPRODUTO").toUpper(), saved.valueAt(row, saved.field("VRITEMORCEVE").index()).toDouble());
         }
         data::RecordSet& zero = ctx_.cdsPrecoZero;
         if (!zero.active()) zero.createDataSet();
@@ -186,9 +180,7 @@ void BasePrice::reprecifica() {
         const QString number = trimmedText(header.field("NRORCAEVENTO"));
         const QString sequence = trimmedText(header.field("NRSEQORCAEVE"));
         for (int row = 0, rows = items.recordCount(); row < rows; ++row) {
-            const auto cell = [&](const char* field) {
-                return QString::fromStdString(std::string(data::text_util::trimmed(items.valueAt(row, items.field(field).index()).toString())));
-            };
+            const auto cell = [&](const char* field) { return trimmedAt(items, row, field); };
             if (cell("NRORCAEVENTO") != number || cell("NRSEQORCAEVE") != sequence) continue;
             const QString product = cell("CDPRODUTO").toUpper();
             auto price = prices.find(product);
@@ -243,10 +235,8 @@ void BasePrice::insereFrete(double freight) {
     data::RecordSet& items = ctx_.cdsItemOrcaEven;
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     host::BusyGuard busy(ctx_.services.mainWindow(), 6);
-    const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
     qryProdFrete_.Close();
-    qryProdFrete_.ParamByName(QStringLiteral("P_CDPRODUTO")) =
-        parameters.active() && !parameters.isEmpty() ? trimmedText(parameters.field("CDPRODFRETE")) : QString();
+    qryProdFrete_.ParamByName(QStringLiteral("P_CDPRODUTO")) = parametro(ctx_, "CDPRODFRETE");
     qryProdFrete_.Open();
     if (qryProdFrete_.IsEmpty()) return;
     {

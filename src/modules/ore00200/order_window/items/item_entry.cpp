@@ -4,6 +4,7 @@
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/encomenda_filtro.h"
+#include "order_window/items/item_fields.h"
 #include "order_window/items/lead_time.h"
 #include "order_window/shell/screen_state.h"
 
@@ -33,17 +34,7 @@ namespace ore00200 {
 
 namespace {
 
-QString trimmedText(const data::Field& field) {
-    return QString::fromStdString(std::string(data::text_util::trimmed(field.asString())));
-}
-
 data::Value text(const QString& value) { return value.isEmpty() ? data::Value() : data::Value(value.toStdString()); }
-
-/// A parameter of the screen (cdsParamOrcaEve); empty before the first load.
-QString parametro(const EncomendaContext& context, const char* field) {
-    const data::RecordSet& parameters = context.cdsParamOrcaEve;
-    return parameters.active() && !parameters.isEmpty() ? trimmedText(parameters.field(field)) : QString();
-}
 
 /// The numeric columns: their keys pass the comma and magnitude filter.
 constexpr std::array<const char*, 4> numericColumns = {"QTITEMORCEVE", "VRDESCITOREV", "VRACREITOREV", "VRITEMORCEVE"};

@@ -2,12 +2,12 @@
 
 #include "order_window/encomenda_context.h"
 #include "order_window/items/item_entry.h"
+#include "order_window/items/item_fields.h"
 #include "order_window/items/item_totals.h"
 
 #include "ui_cli_ore00200.h"
 
 #include "data/number_format.h"
-#include "data/text_util.h"
 #include "host/controls/dbgrid.h"
 #include "host/error_path.h"
 #include "host/messages.h"
@@ -18,15 +18,6 @@
 namespace ore00200 {
 
 namespace {
-
-QString trimmedText(const data::Field& field) {
-    return QString::fromStdString(std::string(data::text_util::trimmed(field.asString())));
-}
-
-QString trimmedAt(const data::RecordSet& rows, int position, const char* field) {
-    return QString::fromStdString(
-        std::string(data::text_util::trimmed(rows.valueAt(position, rows.field(field).index()).toString())));
-}
 
 /// The first of `rules` (client discount parameters, in the server's order) that covers a row of
 /// product `cdArvProd` in presentation `presentation`: its percentage. `bySubgroup` rules name a

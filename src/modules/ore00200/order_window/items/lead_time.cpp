@@ -4,10 +4,10 @@
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/header/delivery_hour.h"
+#include "order_window/items/item_fields.h"
 
 #include "ui_cli_ore00200.h"
 
-#include "data/text_util.h"
 #include "host/consiste.h"
 #include "host/error_path.h"
 #include "host/messages.h"
@@ -38,7 +38,7 @@ QString LeadTime::confirmaPrazo(const QString& cdArvProd, const QString& cdProdu
     data::RecordSet& prazo = ctx_.cdsPrazoProd;
     prazo.setData(ctx_.rdmEncomenda.GetPrazoProd(cdArvProd).asPacket());
     if (prazo.isEmpty()) return {};
-    const QString hours = QString::fromStdString(std::string(data::text_util::trimmed(prazo.field("HRLIMPRODORE").asString())));
+    const QString hours = trimmedText(prazo.field("HRLIMPRODORE"));
     if (hours.isEmpty()) return {};
 
     const data::DateTime moment = now();
@@ -47,10 +47,7 @@ QString LeadTime::confirmaPrazo(const QString& cdArvProd, const QString& cdProdu
     if (!(entregaInformada() < limit)) return {};
 
     ctx_.msgPadrao().ShowMsg(QStringLiteral("PROD_FORA_PRAZO"), host::MsgType::Information, host::mbOK);
-    const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
-    const QString group = parameters.active() && !parameters.isEmpty()
-                              ? QString::fromStdString(std::string(data::text_util::trimmed(parameters.field("CDGROPEPROPRAZO").asString())))
-                              : QString();
+    const QString group = parametro(ctx_, "CDGROPEPROPRAZO");
     const QString caption = ctx_.Msg("Oper");
     const QString released = CriaConfirmaSenha(ctx_.services, group, caption, caption, cdProduto, &ctx_.window);
     if (released.isEmpty()) host::Abort();
