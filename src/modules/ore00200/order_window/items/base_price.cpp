@@ -19,7 +19,6 @@
 #include "host/plugin.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QTimer>
 
 #include <map>
