@@ -55,13 +55,15 @@ void geography(Store& store) {
     insert(store, "MUNICIPIO", {"CDPAIS", "SGESTADO", "CDMUNICIPIO", "NMMUNICIPIO"},
            {{"0055", "SP", "0001", "São Paulo"}, {"0055", "SP", "0002", "Campinas"}, {"0055", "RJ", "0001", "Rio de Janeiro"}});
     insert(store, "ROTATRANS", {"CDROTATRANS", "NMROTATRANS", "VRFRETEROTA"},
-           {{"01", "Rota Oeste", 25.0}, {"02", "Rota Sul", 35.0}, {"03", "Rota Campinas", 40.0}});
+           {{"01", "Rota Oeste", 25.0}, {"02", "Rota Sul", 35.0}, {"03", "Rota Campinas", 40.0},
+            {"04", "Rota Cortesia", 0.0}});
     insert(store, "BAIRRO", {"CDPAIS", "SGESTADO", "CDMUNICIPIO", "CDBAIRRO", "NMBAIRRO", "CDROTATRANS"},
            {{"0055", "SP", "0001", "0000000001", "Pinheiros", "01"},
             {"0055", "SP", "0001", "0000000002", "Moema", "02"},
             {"0055", "SP", "0001", "0000000003", "Centro", nullptr},
             {"0055", "SP", "0002", "0000000001", "Cambuí", "03"},
-            {"0055", "RJ", "0001", "0000000001", "Copacabana", nullptr}});
+            {"0055", "RJ", "0001", "0000000001", "Copacabana", nullptr},
+            {"0055", "RJ", "0001", "0000000002", "Ipanema", "04"}});
 }
 
 void companiesAndBranches(Store& store) {
@@ -142,22 +144,27 @@ void products(Store& store) {
             {"2001", "2.01.001", "Coxinha de frango", "CT", "S", "2", "201", nullptr, nullptr},
             {"2002", "2.02.001", "Empada de palmito", "CT", "S", "2", "202", nullptr, nullptr},
             {"2003", "2.01.002", "Quibe frito", "CT", "S", "2", "201", nullptr, nullptr},
+            {"2004", "2.02.002", "Pão de queijo", "UN", "S", "2", "202", nullptr, nullptr},
             {"3001", "3.01.001", "Buffet completo por pessoa", "UN", "S", "3", "301", "72", nullptr},
             {"9001", "9.01.001", "Frete", "UN", "S", "9", "901", nullptr, nullptr}});
     // Quibe (2003) has no department at either branch: closing an order with it lists it.
     insert(store, "PRODDEPTOFIL", {"CDFILIAL", "CDPRODUTO", "CDDEPTPEDORC", "CDFILIPEDORC"},
            {{"0001", "1001", "001", "0001"}, {"0001", "1002", "001", "0001"}, {"0001", "1003", "001", "0001"},
-            {"0001", "2001", "002", "0001"}, {"0001", "2002", "002", "0001"}, {"0001", "3001", "003", "0001"},
+            {"0001", "2001", "002", "0001"}, {"0001", "2002", "002", "0001"}, {"0001", "2004", "002", "0001"},
+            {"0001", "3001", "003", "0001"},
             {"0001", "9001", "004", "0001"}, {"0002", "1001", "001", "0001"}, {"0002", "1002", "001", "0001"},
-            {"0002", "2001", "002", "0002"}, {"0002", "2002", "002", "0002"}, {"0002", "3001", "003", "0002"},
+            {"0002", "2001", "002", "0002"}, {"0002", "2002", "002", "0002"}, {"0002", "2004", "002", "0002"},
+            {"0002", "3001", "003", "0002"},
             {"0002", "9001", "004", "0002"}});
     insert(store, "CUSTOPRODFIL",
            {"CDFILIAL", "CDPRODUTO", "CDPRODESTO", "VRFATOCONV", "VRCOMPCUSTO", "IDPRODCOMPRA"},
            {{"0001", "1001", "1001", 1.0, 38.0, "N"}, {"0001", "1002", "1002", 1.0, 22.0, "N"},
             {"0001", "1003", "1003", 100.0, 45.0, "N"}, {"0001", "2001", "2001", 100.0, 52.0, "N"},
             {"0001", "2002", "2002", 100.0, 58.0, "N"}, {"0001", "2003", "2003", 100.0, 50.0, "S"},
-            {"0001", "3001", "3001", 1.0, 60.0, "N"}, {"0001", "9001", "9001", 1.0, 0.0, "N"},
-            {"0002", "1001", "1001", 1.0, 40.0, "N"}, {"0002", "2001", "2001", 100.0, 55.0, "N"}});
+            {"0001", "2004", "2004", 1.0, 4.0, "N"}, {"0001", "3001", "3001", 1.0, 60.0, "N"},
+            {"0001", "9001", "9001", 1.0, 0.0, "N"},
+            {"0002", "1001", "1001", 1.0, 40.0, "N"}, {"0002", "2001", "2001", 100.0, 55.0, "N"},
+            {"0002", "2004", "2004", 1.0, 10.0049, "N"}});
     insert(store, "CAPACPRODFIL", {"CDFILIAL", "CDPRODUTO", "QTCAPACDIA"}, {{"0001", "1001", 20.0}, {"0001", "1002", 10.0}});
     insert(store, "LOCALIMPRE",
            {"CDFILIAL", "CDDEPTO", "DSLOCALIMPRE", "CDTELAIMPRE", "NRCOPIASLOC1", "NRCOPIASLOC2", "NRCOPIASLOC3"},
@@ -168,24 +175,30 @@ void products(Store& store) {
     const Calendar calendar;
     insert(store, "PRECOBASE", {"CDPRECOBASE", "DSPRECOBASE"}, {{"01", "Tabela Varejo"}, {"02", "Tabela Eventos"}});
     // Table 01 changed prices ten days ago (the older values must not be used); table 02 has no
-    // price for the brigadeiro, so moving an order to it lists that product as unpriced.
+    // price for the brigadeiro, so moving an order to it lists that product as unpriced. The pão
+    // de queijo is the cheap product whose cents show in the totals and the floors (at branch
+    // 0002 its cost, 10.0049, is above its price in table 02).
     insert(store, "ITEMPREBASE", {"CDPRECOBASE", "CDPRODUTO", "DTINIVALIPB", "VRITEPREBASE"},
            {{"01", "1001", calendar.day(-120), 60.0}, {"01", "1001", calendar.day(-10), 65.0},
             {"01", "1002", calendar.day(-120), 45.0}, {"01", "1003", calendar.day(-120), 120.0},
             {"01", "2001", calendar.day(-120), 90.0}, {"01", "2002", calendar.day(-120), 95.0},
-            {"01", "2003", calendar.day(-120), 85.0}, {"01", "3001", calendar.day(-120), 110.0},
+            {"01", "2003", calendar.day(-120), 85.0}, {"01", "2004", calendar.day(-120), 10.0},
+            {"01", "3001", calendar.day(-120), 110.0},
             {"01", "9001", calendar.day(-120), 25.0}, {"01", "1099", calendar.day(-120), 70.0},
             {"01", "1002", calendar.day(30), 49.0},
             {"02", "1001", calendar.day(-60), 58.0}, {"02", "1002", calendar.day(-60), 42.0},
             {"02", "2001", calendar.day(-60), 80.0}, {"02", "2002", calendar.day(-60), 88.0},
-            {"02", "2003", calendar.day(-60), 78.0}, {"02", "3001", calendar.day(-60), 98.0},
+            {"02", "2003", calendar.day(-60), 78.0}, {"02", "2004", calendar.day(-60), 9.0},
+            {"02", "3001", calendar.day(-60), 98.0},
             {"02", "9001", calendar.day(-60), 20.0}});
     insert(store, "PARADESCORE",
            {"CDPADESCOREV", "CDCLIENTE", "CDGRUPPROD", "CDSUBGRPROD", "CDPRODUTO", "IDPADESCAPRE", "VRPEPADESORE"},
            {{"0001", "J11222333000181", "1", "101", nullptr, nullptr, 5.0},
             {"0002", "J11222333000181", "1", "101", "1002", "P", 10.0},
             {"0003", "J11222333000181", nullptr, nullptr, nullptr, "C", 3.0},
-            {"0004", "F12345678909", nullptr, nullptr, nullptr, nullptr, 2.0}});
+            {"0004", "F12345678909", nullptr, nullptr, nullptr, nullptr, 2.0},
+            {"0005", "F12345678909", "1", "101", "1002", "P", 10.0},
+            {"0006", "F12345678909", "1", "101", nullptr, nullptr, 5.0}});
     insert(store, "DESCPRODCLIE", {"CDCLIENTE", "CDPRODUTO", "IDAPRPROENTR", "VRPERDESCPROD"},
            {{"F98765432100", "2001", "P", 7.5}, {"F98765432100", "2002", "D", 4.0}});
 }

@@ -50,13 +50,13 @@ std::string hex(const unsigned char* bytes, std::size_t size) {
     return text;
 }
 
+}  // namespace
+
 std::string tokenDigest(const std::string& token) {
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(token.data()), token.size());
     return hex(digest, sizeof digest);
 }
-
-}  // namespace
 
 std::string hashPassword(std::string_view password) {
     ensureSodium();

@@ -40,6 +40,9 @@ std::string hashPassword(std::string_view password);
 bool passwordMatches(std::string_view typed, std::string_view storedHash);
 /// Operator codes are right-aligned with zeros to 12 characters ("1" -> "000000000001").
 std::string padOperatorCode(std::string_view code);
+/// The SHA-256 digest of a session token, in hex: how SESSAOSERV (and what refers to a session)
+/// names it.
+std::string tokenDigest(const std::string& token);
 
 /// Counts password guesses per key (operator and peer, peer) in this process.
 class LoginThrottle {

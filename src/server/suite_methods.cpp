@@ -2,6 +2,7 @@
 
 #include "rpc/arg_reader.h"
 #include "rpc/errors.h"
+#include "server/methods/lead_time_release.h"
 
 namespace server {
 namespace {
@@ -10,10 +11,13 @@ constexpr const char* kSuite = "suite";
 
 rpc::Variant confirmOperator(SessionManager& sessions, const Call& call, const rpc::Array& args) {
     rpc::ArgReader reader("ConfirmOperator", args);
-    reader.expectCount(3);
+    reader.expectCount(3, 4);
     const std::string& group = reader.text(0);
     const std::string& typedCode = reader.text(1);
     const std::string& password = reader.text(2);
+    // The fourth argument names the product the confirmation releases for this session.
+    const std::string product = reader.size() > 3 ? reader.text(3) : std::string();
+    if (product.size() > 10) throw rpc::ArgumentError("argumento 4 de ConfirmOperator: produto inválido");
     if (typedCode.empty()) throw rpc::BusinessError("OPER_N_INF");
     const std::string code = padOperatorCode(typedCode);
     // Longer than their columns, group and operator name nobody: nothing to look up.
@@ -29,6 +33,7 @@ rpc::Variant confirmOperator(SessionManager& sessions, const Call& call, const r
     if (sessions.guessPassword("confirma", code, call.rpc.remoteAddress, password,
                                found.value(0, "CDSENHOPER").toString()) != SessionManager::Guess::Right)
         throw rpc::BusinessError("Sen_Inv");
+    if (!product.empty()) methods::recordLeadTimeRelease(call, code, product);
     return code;
 }
 

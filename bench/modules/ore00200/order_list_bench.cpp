@@ -1,12 +1,14 @@
 // The order window's order-list load (GetEncomenda over loopback into the six record sets) and
 // browsing with the items page in front (narrowing the items and summing the order), over a
-// branch of generated orders; at 100,000 orders and 1,000,000 items the scroll is set beside one
-// full pass over the items. Run with QT_QPA_PLATFORM=offscreen.
+// branch of generated orders; at 100,000 orders and 1,000,000 items the scroll, a new item row
+// numbered and posted through the item chain, and the bulk presentation change of one order are
+// set beside one full pass over the items. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/encomenda_record_sets.h"
 #include "order_window/encomenda_state.h"
+#include "order_window/items/item_presentation.h"
 #include "order_window/shell/module_entry.h"
 #include "services/rdm_encomenda.h"
 
@@ -78,10 +80,30 @@ struct Branch {
         server.setAuthenticator([](const std::string&) { return std::any(1); });
         server.handle(services::ServidorEncomenda, "GetEncomenda",
                       [this](const rpc::CallContext&, const rpc::Array&) { return answer; });
+        answerItemChain();
         services.setServer(QStringLiteral("127.0.0.1"), server.start("127.0.0.1"));
         services.setSessionToken(QStringLiteral("b"));
         window.reset(CriaLancOrcaFesta(services, state));
         window->ui().medCdFilial->setValueText(QStringLiteral("0001"));
+    }
+    /// The item chain's calls, answered as the server answers a product with a base price, a
+    /// cost, no lead time, no stock limit and no discount.
+    void answerItemChain() {
+        namespace rs = record_sets;
+        const auto fixed = [this](const char* object, const char* method, rpc::Variant reply) {
+            server.handle(object, method, [reply](const rpc::CallContext&, const rpc::Array&) { return reply; });
+        };
+        data::DataPacket product(rs::cdsVdProduto());
+        product.addRow({"1001", "1.01.001", "PRODUTO", "UN", 12.5});
+        fixed(services::ServidorEncomenda, "GetVdProduto", product);
+        data::DataPacket cost(rs::cdsProdutoCompra());
+        cost.addRow({"1001", "1001", 1.0, 5.0, "N"});
+        fixed(services::ServidorOrcaFesta, "getProdutoCompra", cost);
+        fixed(services::ServidorEncomenda, "GetPrazoProd", data::DataPacket(rs::cdsPrazoProd()));
+        fixed(services::ServidorEncomenda, "GetParamOre", rpc::Array{rpc::Variant(), ""});
+        fixed(services::ServidorEncomenda, "GetDesconto",
+              rpc::Array{data::DataPacket(rs::cdsDesconto()), data::DataPacket(rs::cdsDescSemGrupo())});
+        fixed(services::ServidorEncomenda, "GetDescProd", rpc::Array{0.0});
     }
     rpc::Variant answer;
     rpc::RpcServer server;
@@ -170,6 +192,51 @@ void BM_FullScanOfItemsLarge(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(items.recordCount());
 }
 BENCHMARK(BM_FullScanOfItemsLarge)->Unit(benchmark::kMillisecond);
+
+// A new item row of the current order with 1,000,000 items loaded: numbered (without copying
+// the loaded rows), filled and posted through the whole item chain (its six server calls over
+// loopback) and the order total summed again. Argument 0: the row inserted before the current
+// one (New, the Insert key); 1: appended (the arrow past the last row).
+void BM_NewItemAndPostLarge(benchmark::State& state) {
+    LargeWindow large;
+    data::RecordSet& items = large.branch.window->context().cdsItemOrcaEven;
+    const bool append = state.range(0) == 1;
+    for (auto _ : state) {
+        if (append)
+            items.append();
+        else
+            items.insert();
+        items.field("CDARVPROD").setValue(data::Value("1.01.001"));
+        items.field("QTITEMORCEVE").setValue(data::Value(2.0));
+        items.field("VRITEMORCEVE").setValue(data::Value(12.5));
+        items.post();
+    }
+    state.counters["items"] = static_cast<double>(items.recordCount());
+}
+BENCHMARK(BM_NewItemAndPostLarge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first number after the rows were replaced: one pass over the 1,000,000 items, no copy.
+void BM_FirstItemNumberLarge(benchmark::State& state) {
+    data::RecordSet items("cdsItemOrcaEven", record_sets::cdsItemOrcaEven());
+    items.setData(largeBranch()[1].asPacket());
+    for (auto _ : state) benchmark::DoNotOptimize(items.nextNumber("NRITEMORCEVE"));
+    state.counters["items"] = static_cast<double>(items.recordCount());
+}
+BENCHMARK(BM_FirstItemNumberLarge)->Unit(benchmark::kMillisecond);
+
+// The presentation of every item of the current order (10 rows) changed at once with 1,000,000
+// items loaded: each row posted through the item chain.
+void BM_BulkPresentationLarge(benchmark::State& state) {
+    LargeWindow large;
+    ItemPresentation& presentation = large.branch.window->itemPresentation();
+    int choice = 0;
+    for (auto _ : state) {
+        host::DialogHook::answer(host::mrFirstCustom + (choice++ % 3));
+        presentation.sbtCadEntregaCruClick();
+    }
+    state.counters["rows"] = static_cast<double>(large.branch.window->context().cdsItemOrcaEven.recordCount());
+}
+BENCHMARK(BM_BulkPresentationLarge)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "rpc/errors.h"
 #include "server/clock.h"
 #include "server/method_registry.h"
+#include "server/methods/lead_time_release.h"
 #include "server/methods/order_common.h"
 #include "server/methods/order_numbering.h"
 #include "server/methods/order_tables.h"
@@ -99,6 +100,7 @@ public:
             stampDependents(set);
         checkBranches();
         checkOrdersTouched();
+        checkLeadTimes();
         if (header_) {
             header_->apply(call_.store, false);
             checkCompanies();
@@ -250,6 +252,23 @@ private:
             if (!code.empty() && !call_.mayUseCompany(code))
                 throw rpc::BusinessError(std::string(texts::companyNotRelated));
         }
+    }
+
+    /// Items inside their product's lead time need a release this session can show.
+    void checkLeadTimes()
+    {
+        LeadTimeReleases releases(call_);
+        const int delivery = header_ ? header_->delta->layout->indexOf("DTHRENTROREV") : -1;
+        if (header_ && delivery >= 0)
+            for (const auto& change : header_->changes)
+                if (change.op != data::ChangeOp::Delete)
+                    releases.setDelivery(header_->key(change.row), change.row.at(static_cast<std::size_t>(delivery)));
+        for (auto& set : dependents_)
+            if (set.tableSpec == &tables::itemOrcaEven())
+                for (auto& change : set.changes)
+                    if (change.op != data::ChangeOp::Delete)
+                        releases.check(set.key(change.row), *set.delta->layout, change.row,
+                                       change.op == data::ChangeOp::Modify ? &change.old : nullptr);
     }
 
     /// Every order the call changes must exist and be pending; a new header is checked by its

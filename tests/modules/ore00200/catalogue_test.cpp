@@ -119,7 +119,14 @@ TEST(Catalogues, EveryKeyTheCodeUsesExists) {
         const Catalogue catalogue = catalogueOf(path);
         const auto texts = parse(catalogue);
         for (auto it = use.globalMatch(source); it.hasNext();) {
-            const QString key = it.next().captured(1);
+            const QRegularExpressionMatch match = it.next();
+            const QString key = match.captured(1);
+            // A key asked of the host library's own catalogue is one of its keys.
+            const bool ofHost = source.mid(0, match.capturedStart()).endsWith(QLatin1String("hostMessages()."));
+            if (ofHost) {
+                if (!host::hostMessages().contains(key)) missing << QFileInfo(path).fileName() + QLatin1Char(':') + key;
+                continue;
+            }
             ++found[catalogue];
             if (!texts.contains(key)) missing << QFileInfo(path).fileName() + QLatin1Char(':') + key;
         }

@@ -327,6 +327,21 @@ TEST_F(OrderEntry, AClerkTypesTheHeaderFromNewWithTheKeyboardAlone) {
     EXPECT_TRUE(shownMessages().empty()) << shownMessages();
 }
 
+TEST_F(OrderEntry, TheItemsPageShowsTheOrderBeingChanged) {
+    ASSERT_TRUE(select("0000000001"));
+    window->showPage(ui().tshItens);
+    window->showPage(window->tshFolhaDados());
+    ASSERT_TRUE(select("0000000002"));
+    window->showPage(window->tshFormulario());
+    window->sbtAlterar()->click();
+    ASSERT_EQ(header().state(), data::DataSetState::Edit);
+    window->showPage(ui().tshItens);
+    data::RecordSet& items = ctx().cdsItemOrcaEven;
+    ASSERT_GT(items.recordCount(), 0);
+    for (int row = 0; row < items.recordCount(); ++row)
+        EXPECT_EQ(items.valueAt(row, items.field("NRORCAEVENTO").index()).toString(), "0000000002");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

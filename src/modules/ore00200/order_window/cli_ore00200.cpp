@@ -11,6 +11,11 @@
 #include "order_window/header/header_codes.h"
 #include "order_window/header/new_client.h"
 #include "order_window/header/order_header.h"
+#include "order_window/items/base_price.h"
+#include "order_window/items/item_entry.h"
+#include "order_window/items/item_posting_rules.h"
+#include "order_window/items/item_presentation.h"
+#include "order_window/items/lead_time.h"
 #include "order_window/observations/external_remark.h"
 #include "order_window/observations/internal_remarks.h"
 #include "order_window/observations/remark_pages.h"
@@ -81,8 +86,13 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
         [this] { host::TfrmPadrao::sbtAlterarClick(); });
     branchPanel_ = std::make_unique<BranchPanel>(*context_, *screenState_, *orderEditing_);
     paymentChecks_ = std::make_unique<PaymentChecks>(*context_);
+    leadTime_ = std::make_unique<LeadTime>(*context_);
+    itemEntry_ = std::make_unique<ItemEntry>(*context_, *screenState_, *leadTime_);
+    itemPostingRules_ = std::make_unique<ItemPostingRules>(*context_, *itemEntry_);
+    basePrice_ = std::make_unique<BasePrice>(*context_, *itemEntry_, *screenState_);
+    itemPresentation_ = std::make_unique<ItemPresentation>(*context_, *frame_);
     orderHeader_ = std::make_unique<OrderHeader>(*context_, *deliveryAddress_, *paymentChecks_, *headerCodes_,
-                                                  *clientSelection_);
+                                                  *clientSelection_, *itemEntry_, *basePrice_);
     paymentPage_ = std::make_unique<PaymentPage>(*context_, *paymentChecks_);
     internalRemarks_ = std::make_unique<InternalRemarks>(*context_);
     externalRemark_ = std::make_unique<ExternalRemark>(*context_);
@@ -142,6 +152,11 @@ TfrmEncomenda::~TfrmEncomenda() {
     internalRemarks_.reset();
     paymentPage_.reset();
     orderHeader_.reset();
+    itemPresentation_.reset();
+    basePrice_.reset();
+    itemPostingRules_.reset();
+    itemEntry_.reset();
+    leadTime_.reset();
     paymentChecks_.reset();
     branchPanel_.reset();
     orderEditing_.reset();

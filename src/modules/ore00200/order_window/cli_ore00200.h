@@ -20,12 +20,17 @@ struct EncomendaContext;
 struct ModuleState;
 struct EncomendaFrame;
 class AddressCodes;
+class BasePrice;
 class BranchPanel;
 class ChildOrder;
 class ClientSelection;
 class DeliveryAddress;
 class ExternalRemark;
 class InternalRemarks;
+class ItemEntry;
+class ItemPostingRules;
+class ItemPresentation;
+class LeadTime;
 class OrderClosing;
 class OrderDeleting;
 class OrderEditing;
@@ -55,6 +60,10 @@ public:
     HeaderCodes& headerCodes() const { return *headerCodes_; }
     ClientSelection& clientSelection() const { return *clientSelection_; }
     NewClient& newClient() const { return *newClient_; }
+    ItemEntry& itemEntry() const { return *itemEntry_; }
+    BasePrice& basePrice() const { return *basePrice_; }
+    LeadTime& leadTime() const { return *leadTime_; }
+    ItemPresentation& itemPresentation() const { return *itemPresentation_; }
     const EncomendaFrame& frame() const { return *frame_; }
     Ui::TfrmEncomenda& ui() const { return *ui_; }
 
@@ -105,6 +114,11 @@ private:
     std::unique_ptr<OrderLoading> orderLoading_;
     std::unique_ptr<BranchPanel> branchPanel_;
     std::unique_ptr<PaymentChecks> paymentChecks_;
+    std::unique_ptr<LeadTime> leadTime_;
+    std::unique_ptr<ItemEntry> itemEntry_;
+    std::unique_ptr<ItemPostingRules> itemPostingRules_;
+    std::unique_ptr<BasePrice> basePrice_;
+    std::unique_ptr<ItemPresentation> itemPresentation_;
     std::unique_ptr<OrderHeader> orderHeader_;
     std::unique_ptr<OrderEditing> orderEditing_;
     std::unique_ptr<PaymentPage> paymentPage_;

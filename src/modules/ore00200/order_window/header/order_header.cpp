@@ -9,6 +9,8 @@
 #include "order_window/header/delivery_address.h"
 #include "order_window/header/delivery_hour.h"
 #include "order_window/header/header_codes.h"
+#include "order_window/items/base_price.h"
+#include "order_window/items/item_entry.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/shell/screen_state.h"
 
@@ -34,13 +36,16 @@ data::Value text(const QString& value) { return data::Value(value.toStdString())
 }  // namespace
 
 OrderHeader::OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks,
-                         HeaderCodes& headerCodes, ClientSelection& clientSelection)
+                         HeaderCodes& headerCodes, ClientSelection& clientSelection, ItemEntry& itemEntry,
+                         BasePrice& basePrice)
     : QObject(&context.window),
       ctx_(context),
       deliveryAddress_(deliveryAddress),
       paymentChecks_(paymentChecks),
       headerCodes_(headerCodes),
-      clientSelection_(clientSelection) {
+      clientSelection_(clientSelection),
+      itemEntry_(itemEntry),
+      basePrice_(basePrice) {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     header.onNewRecord = [this](data::RecordSet&) { cdsOrcaEventoNewRecord(); };
     header.afterInsert = [this](data::RecordSet&) { cdsOrcaEventoAfterInsert(); };
@@ -158,7 +163,10 @@ void OrderHeader::cdsOrcaEventoBeforePost() {
         headerCodes_.vd_CdEmpresa(true);
         clientSelection_.Vd_Cliente(true, false);
         deliveryAddress_.Vd_EnderecoEntrega();
+        basePrice_.Vd_PrecoBase(true);
     }
+    itemEntry_.Vd_CdProduto();
+    itemEntry_.Vd_Quantidade(true);
     if (header.state() == data::DataSetState::Insert) numberNewOrder();
     writeDerivedFields(mainOrder);
 }

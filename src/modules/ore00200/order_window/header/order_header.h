@@ -13,16 +13,18 @@
 namespace ore00200 {
 
 struct EncomendaContext;
+class BasePrice;
 class ClientSelection;
 class DeliveryAddress;
 class HeaderCodes;
+class ItemEntry;
 class PaymentChecks;
 
 class OrderHeader : public QObject {
     Q_OBJECT
 public:
     OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAddress, PaymentChecks& paymentChecks,
-                HeaderCodes& headerCodes, ClientSelection& clientSelection);
+                HeaderCodes& headerCodes, ClientSelection& clientSelection, ItemEntry& itemEntry, BasePrice& basePrice);
     ~OrderHeader() override;
 
     /// Normalises the delivery hour shown (medHrEntrega's exit): "930" becomes "0930"; an hour
@@ -45,6 +47,8 @@ private:
     PaymentChecks& paymentChecks_;
     HeaderCodes& headerCodes_;
     ClientSelection& clientSelection_;
+    ItemEntry& itemEntry_;
+    BasePrice& basePrice_;
 };
 
 }  // namespace ore00200

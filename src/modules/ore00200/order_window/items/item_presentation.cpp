@@ -1,10 +1,19 @@
 #include "item_presentation.h"
 
+#include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/shell/window_frame.h"
+
+#include "ui_cli_ore00200.h"
 
 #include "data/text_util.h"
 #include "host/messages.h"
+
+#include <QAction>
+#include <QToolButton>
+
+#include <array>
 
 namespace ore00200 {
 
@@ -36,6 +45,31 @@ void detachPresentationTexts(EncomendaContext& context) {
     data::Field& field = context.cdsItemOrcaEven.field("IDAPRPROENTR");
     field.onGetText = nullptr;
     field.onSetText = nullptr;
+}
+
+ItemPresentation::ItemPresentation(EncomendaContext& context, const EncomendaFrame& frame)
+    : QObject(&context.window), ctx_(context) {
+    const auto run = [this] { ctx_.window.runCommand([this] { sbtCadEntregaCruClick(); }); };
+    connect(frame.sbtCadEntregaCru, &QToolButton::clicked, this, run);
+    connect(frame.mnuCadEntregaCru, &QAction::triggered, this, run);
+}
+
+void ItemPresentation::sbtCadEntregaCruClick() {
+    // The answers of the box, in the order of its buttons.
+    constexpr std::array<std::string_view, 3> choices = {codes::Preparado, codes::Cru, codes::Desmontado};
+    const int answer = ctx_.msgPadrao().ShowMsgAlert(QStringLiteral("CADAS_APRES"), host::MsgType::Confirmation,
+                                                     {qtext(codes::Preparado), qtext(codes::Cru), qtext(codes::Desmontado),
+                                                      QStringLiteral("Canc")});
+    const int chosen = answer - host::mrFirstCustom;
+    if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return;
+    ctx_.ui.nedTotLiq->setValue(0);
+    data::RecordSet& items = ctx_.cdsItemOrcaEven;
+    const data::Value code{std::string(choices[static_cast<std::size_t>(chosen)])};
+    for (items.first(); !items.eof(); items.next()) {
+        items.edit();
+        items.field("IDAPRPROENTR").setValue(code);
+        items.post();
+    }
 }
 
 }  // namespace ore00200

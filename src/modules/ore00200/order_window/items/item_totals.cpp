@@ -22,10 +22,14 @@ std::string keyText(const data::RecordSet& rows, const char* field) {
 
 }  // namespace
 
+double shownItemTotal(double unit, double quantity, double discount, double surcharge) {
+    return round2(round2(unit) * quantity - discount + surcharge);
+}
+
 void cdsItemOrcaEvenCalcFields(data::RecordSet& items) {
-    const double total = round2(round2(number(items, "VRITEMORCEVE")) * number(items, "QTITEMORCEVE") -
-                                number(items, "VRDESCITOREV") + number(items, "VRACREITOREV"));
-    items.field("VRTOTALITEM").setValue(total);
+    items.field("VRTOTALITEM")
+        .setValue(shownItemTotal(number(items, "VRITEMORCEVE"), number(items, "QTITEMORCEVE"),
+                                number(items, "VRDESCITOREV"), number(items, "VRACREITOREV")));
 }
 
 void cdsItemOrcaAuxCalcFields(data::RecordSet& items) {

@@ -12,7 +12,9 @@ namespace ore00200 {
 
 struct EncomendaContext;
 
-/// The calculated VRTOTALITEM of the item grid: round(round(unit) x quantity - discount + surcharge).
+/// The total an item row shows: round(round(unit) x quantity - discount + surcharge).
+double shownItemTotal(double unit, double quantity, double discount, double surcharge);
+/// The calculated VRTOTALITEM of the item grid (shownItemTotal of the row).
 void cdsItemOrcaEvenCalcFields(data::RecordSet& items);
 /// The total a row adds to the order: round(unit) x quantity - round(discount) + round(surcharge),
 /// rounded only when summed.

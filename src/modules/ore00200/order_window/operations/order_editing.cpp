@@ -5,6 +5,7 @@
 #include "order_window/encomenda_context.h"
 #include "order_window/header/delivery_address.h"
 #include "order_window/header/new_client.h"
+#include "order_window/items/item_entry.h"
 #include "order_window/items/item_totals.h"
 #include "order_window/shell/order_loading.h"
 #include "order_window/shell/screen_state.h"
@@ -51,14 +52,6 @@ void stampEmptyNumbers(data::RecordSet& rows, const QString& number) {
         rows.post();
         if (rows.recordCount() == before) ++position;
     }
-}
-
-/// A new item row the clerk never typed into is no item: nothing of it is saved.
-bool isUntouchedNewItem(const data::RecordSet& items) {
-    if (items.state() != data::DataSetState::Insert) return false;
-    for (const char* field : {"CDARVPROD", "CDPRODUTO", "QTITEMORCEVE", "VRITEMORCEVE"})
-        if (!items.field(field).isNull() && !isEmptyText(items.field(field))) return false;
-    return true;
 }
 
 }  // namespace

@@ -217,8 +217,13 @@ void OrderLoading::cdsOrcaEventoAfterScroll() {
         DetachedReactions entrega{&ctx_.depEntregaChange};
         showCurrentOrder();
     }
-    // Both sub-pages show the current order's remarks, also while it is being edited.
-    if (ctx_.window.pgcPadrao()->activePage() == ctx_.ui.tshObservacao) FiltraObservacoes(ctx_);
+    // The page in front shows the current order's details, also while it is being edited.
+    QWidget* page = ctx_.window.pgcPadrao()->activePage();
+    if (page == ctx_.ui.tshObservacao) FiltraObservacoes(ctx_);
+    if (page == ctx_.ui.tshItens && ctx_.cdsOrcaEvento.editing() && !ctx_.cdsItemOrcaEven.editing()) {
+        FiltraItens(ctx_);
+        Vd_TotalItens(ctx_);
+    }
     AjustaFormPgto(ctx_);
     screenState_.Habilita();
 }
