@@ -88,7 +88,7 @@ void DeltaWriter::checkValues(const DeltaValues& row, const DeltaValues* old)
     }
     if (unknown.empty())
         return;
-    // One statement for all the row's codes. Table and column names are the specification's
+    // One statement for all the row's codes. Table and column names are this server's
     // constants, never a caller's text.
     std::string sql = "SELECT ";
     SqlParams params;
