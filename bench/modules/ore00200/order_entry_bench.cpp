@@ -4,6 +4,8 @@
 // The loopback server answers what the header's checks ask; SetEncomenda answers at once.
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "generated_branch.h"
+
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/encomenda_record_sets.h"
@@ -51,47 +53,8 @@ data::DataPacket oneRow(const data::FieldDefs& fields, const std::map<std::strin
     return packet;
 }
 
-/// `orders` pending orders of ten items each, as GetEncomenda answers them.
-rpc::Variant largeBranch(int orders) {
-    data::DataPacket headers(stored(rs::cdsOrcaEvento()));
-    data::DataPacket items(stored(rs::cdsItemOrcaEven()));
-    const auto index = [](const data::DataPacket& packet, const char* name) {
-        return static_cast<std::size_t>(packet.layout->indexOf(name));
-    };
-    const auto delivery = *data::DateTime::fromParts(*data::Date::fromYmd(2030, 12, 24), 10, 0);
-    std::vector<data::Value> header(headers.fields().size()), item(items.fields().size());
-    int itemNumber = 0;
-    for (int o = 1; o <= orders; ++o) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%010d", o);
-        header[index(headers, "CDFILIAL")] = "0001";
-        header[index(headers, "NRORCAEVENTO")] = number;
-        header[index(headers, "NRSEQORCAEVE")] = "00";
-        header[index(headers, "IDSITUORCEVE")] = "1";
-        header[index(headers, "IDSITCLIOREV")] = "C";
-        header[index(headers, "NMFANTCLIE")] = "CLIENTE DE TESTE";
-        header[index(headers, "DTHRENTROREV")] = delivery;
-        headers.addRow(std::span<const data::Value>(header));
-        for (int i = 0; i < 10; ++i) {
-            char itemText[16];
-            std::snprintf(itemText, sizeof itemText, "%010d", ++itemNumber);
-            item[index(items, "CDFILIAL")] = "0001";
-            item[index(items, "NRORCAEVENTO")] = number;
-            item[index(items, "NRSEQORCAEVE")] = "00";
-            item[index(items, "NRITEMORCEVE")] = itemText;
-            item[index(items, "CDARVPROD")] = "1.01.001";
-            item[index(items, "QTITEMORCEVE")] = 2.0;
-            item[index(items, "VRITEMORCEVE")] = 12.5;
-            items.addRow(std::span<const data::Value>(item));
-        }
-    }
-    return rpc::Array{std::move(headers), std::move(items), data::DataPacket(stored(rs::cdsObsExtOrcaEv())),
-                      data::DataPacket(stored(rs::cdsTotalItem())),
-                      oneRow(rs::cdsParamOrcaEve(), {{"IDETAPENDENTINF", "N"}}), data::DataPacket(stored(rs::cdsObsInt()))};
-}
-
 struct LargeBranchWindow {
-    LargeBranchWindow() : answer(largeBranch(100000)) {
+    LargeBranchWindow() : answer(bench::generatedBranch(100000, 10)) {
         server.setAuthenticator([](const std::string&) { return std::any(1); });
         const auto method = [this](const char* name, rpc::Variant reply) {
             server.handle(services::ServidorEncomenda, name,

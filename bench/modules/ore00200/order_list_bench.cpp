@@ -4,6 +4,8 @@
 // numbered and posted through the item chain, and the bulk presentation change of one order are
 // set beside one full pass over the items. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "generated_branch.h"
+
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/encomenda_record_sets.h"
@@ -29,54 +31,8 @@ namespace {
 
 using namespace ore00200;
 
-/// A branch of `orders` pending orders of `itemsPerOrder` items each, in the server's packets.
-rpc::Variant generatedBranch(int orders, int itemsPerOrder) {
-    namespace rs = record_sets;
-    const auto stored = [](data::FieldDefs fields) {
-        std::erase_if(fields, [](const data::FieldDef& f) { return f.calculated; });
-        return fields;
-    };
-    data::DataPacket headers(stored(rs::cdsOrcaEvento()));
-    data::DataPacket items(stored(rs::cdsItemOrcaEven()));
-    const auto fieldIndex = [](const data::DataPacket& packet, const char* name) {
-        return static_cast<std::size_t>(packet.layout->indexOf(name));
-    };
-    const auto delivery = *data::DateTime::fromParts(*data::Date::fromYmd(2026, 12, 24), 10, 0);
-    std::vector<data::Value> header(headers.fields().size());
-    std::vector<data::Value> item(items.fields().size());
-    int itemNumber = 0;
-    for (int o = 1; o <= orders; ++o) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%010d", o);
-        header[fieldIndex(headers, "CDFILIAL")] = "0001";
-        header[fieldIndex(headers, "NRORCAEVENTO")] = number;
-        header[fieldIndex(headers, "NRSEQORCAEVE")] = "00";
-        header[fieldIndex(headers, "IDSITUORCEVE")] = "1";
-        header[fieldIndex(headers, "IDSITCLIOREV")] = "C";
-        header[fieldIndex(headers, "NMFANTCLIE")] = "CLIENTE DE TESTE";
-        header[fieldIndex(headers, "DTHRENTROREV")] = delivery;
-        headers.addRow(std::span<const data::Value>(header));
-        for (int i = 0; i < itemsPerOrder; ++i) {
-            char itemText[16];
-            std::snprintf(itemText, sizeof itemText, "%010d", ++itemNumber);
-            item[fieldIndex(items, "CDFILIAL")] = "0001";
-            item[fieldIndex(items, "NRORCAEVENTO")] = number;
-            item[fieldIndex(items, "NRSEQORCAEVE")] = "00";
-            item[fieldIndex(items, "NRITEMORCEVE")] = itemText;
-            item[fieldIndex(items, "CDARVPROD")] = "1.01.001";
-            item[fieldIndex(items, "NMPRODUTO")] = "PRODUTO";
-            item[fieldIndex(items, "QTITEMORCEVE")] = 2.0;
-            item[fieldIndex(items, "VRITEMORCEVE")] = 12.5;
-            items.addRow(std::span<const data::Value>(item));
-        }
-    }
-    return rpc::Array{std::move(headers), std::move(items), data::DataPacket(stored(rs::cdsObsExtOrcaEv())),
-                      data::DataPacket(stored(rs::cdsTotalItem())), data::DataPacket(stored(rs::cdsParamOrcaEve())),
-                      data::DataPacket(stored(rs::cdsObsInt()))};
-}
-
 struct Branch {
-    explicit Branch(int orders, int itemsPerOrder) : answer(generatedBranch(orders, itemsPerOrder)) {
+    explicit Branch(int orders, int itemsPerOrder) : answer(bench::generatedBranch(orders, itemsPerOrder)) {
         server.setAuthenticator([](const std::string&) { return std::any(1); });
         server.handle(services::ServidorEncomenda, "GetEncomenda",
                       [this](const rpc::CallContext&, const rpc::Array&) { return answer; });
@@ -135,7 +91,7 @@ BENCHMARK(BM_BrowseItemsPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicroseco
 
 /// The packets of a large branch, built once for the benchmarks that share them.
 const rpc::Array& largeBranch() {
-    static const rpc::Variant answer = generatedBranch(100000, 10);
+    static const rpc::Variant answer = bench::generatedBranch(100000, 10);
     return answer.asArray();
 }
 
