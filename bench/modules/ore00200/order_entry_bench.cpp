@@ -78,6 +78,7 @@ struct LargeBranchWindow {
         method("GetImpCli", rpc::Array{nullptr, nullptr});
         const std::map<std::string, std::map<std::string, data::Value>> lookups = {
             {"ORE00200.qryEmpRelac", {{"CDEMPRESA", "01"}, {"NMEMPRESA", "EMPRESA"}}},
+            {"ORE00200.qryVd_PrcBase", {{"CDPRECOBASE", "01"}, {"DSPRECOBASE", "TABELA"}}},
             {"ORE00200.qryVdVend", {{"CDVENDEDOR", "0001"}, {"NMFANVEN", "VENDEDOR"}}},
             {"ORE00200.qryEmpresa", {{"CDEMPRESA", "01"}, {"NMEMPRESA", "EMPRESA"}}},
             {"ORE00200.qryVd_Cliente", {{"CDCLIENTE", "F12345678909"}, {"NMFANTCLIE", "CLIENTE"}, {"IDTPIJURCLIE", "F"},
@@ -130,6 +131,7 @@ void BM_NewAndConfirmLarge(benchmark::State& state) {
         data::RecordSet& header = window.context().cdsOrcaEvento;
         header.field("CDVENDEDOR").setValue(data::Value("0001"));
         header.field("CDTPRECEOREV").setValue(data::Value("01"));
+        header.field("CDPRECOBASE").setValue(data::Value("01"));
         header.field("NRINSJURCLIE").setValue(data::Value("12345678909"));
         if (!window.runCommand([&window] { window.sbtConfirmarClick(); }) ||
             window.context().cdsOrcaEvento.state() != data::DataSetState::Browse) {
