@@ -2,6 +2,7 @@
 
 #include "data/record_set.h"
 #include "host/controls/dbgrid.h"
+#include "host/controls/edit_mask.h"
 #include "host/error_path.h"
 
 #include <QLineEdit>
@@ -70,6 +71,12 @@ QString PictPess(const QString& kind)
     if (kind == QLatin1String("J"))
         return QStringLiteral("99.999.999/9999-99;0;_");
     return {};
+}
+
+std::string MaskedRegistration(const data::Field& field, bool)
+{
+    const QString kind = QString::fromStdString(field.recordSet().field("IDTPIJURCLIE").asString()).trimmed();
+    return FormatMaskText(PictPess(kind), QString::fromStdString(field.asString())).toStdString();
 }
 
 void Ajusta_Inscricao(QString& number, QString& kind)

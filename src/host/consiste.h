@@ -15,6 +15,12 @@
 
 #include <QString>
 
+#include <string>
+
+namespace data {
+class Field;
+}
+
 class QWidget;
 
 namespace host {
@@ -35,6 +41,9 @@ double RoundDec(double x, int decimals);
 /// The edit mask (old toolkit syntax, literals not stored) of registration kind `kind`: "F" and
 /// "J" as above; "" for any other kind, so that its number shows as stored.
 QString PictPess(const QString& kind);
+/// Get-text of a registration-number field (NRINSJURCLIE) whose row carries its kind
+/// (IDTPIJURCLIE): the number under the mask of that kind.
+std::string MaskedRegistration(const data::Field& field, bool forDisplay);
 
 /// Splits a registration number. On entry `number` holds the party letter ("C" for a client)
 /// followed by the digits typed; on return it holds the number to store and `kind` its kind:

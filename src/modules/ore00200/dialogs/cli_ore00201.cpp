@@ -74,10 +74,7 @@ TfrmFiltroEnco::TfrmFiltroEnco(OrderFilterHost& owner, QWidget* parent)
     qryVendedor_.recordSet().setFieldDefs(vendedorFields());
     qryCliente_.recordSet().setFieldDefs(clienteFields());
     // qryClienteNRINSJURCLIEGetText: the registration number under the mask of its kind.
-    qryCliente_.recordSet().field("NRINSJURCLIE").onGetText = [](const data::Field& field, bool) {
-        const QString kind = qtext(field.recordSet().field("IDTPIJURCLIE").asString()).trimmed();
-        return host::FormatMaskText(host::PictPess(kind), qtext(field.asString())).toStdString();
-    };
+    qryCliente_.recordSet().field("NRINSJURCLIE").onGetText = host::MaskedRegistration;
     const QString picture = owner.hostServices().DBPict(0);
     qryProduto_.recordSet().setFieldDefs(produtoFields(picture));
     // qryProdutoCDARVPRODGetText: the product code under the product-code picture.

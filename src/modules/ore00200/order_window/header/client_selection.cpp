@@ -38,12 +38,6 @@ void load(data::RecordSet& rows, const rpc::Variant& packet) {
     rows.emptyDataSet();
 }
 
-/// The registration number of a client row under the mask of its kind.
-std::string maskedRegistration(const data::Field& field, bool) {
-    const QString kind = trimmed(field.recordSet().field("IDTPIJURCLIE"));
-    return host::FormatMaskText(host::PictPess(kind), qtext(field.asString())).toStdString();
-}
-
 data::FieldDefs clienteFields() {
     return {
         data::textField("CDCLIENTE", 21, {}, false),
@@ -76,7 +70,7 @@ ClientSelection::ClientSelection(EncomendaContext& context, DeliveryAddress& del
                      {QStringLiteral("P_CDCLIENTE"), QStringLiteral("P_NRINSJURCLIE"), QStringLiteral("P_IDTPIJURCLIE")}) {
     qryCliente_.recordSet().setFieldDefs(clienteFields());
     // qryClienteNRINSJURCLIEGetText
-    qryCliente_.recordSet().field("NRINSJURCLIE").onGetText = maskedRegistration;
+    qryCliente_.recordSet().field("NRINSJURCLIE").onGetText = host::MaskedRegistration;
     qryVd_Cliente_.recordSet().setFieldDefs(vdClienteFields());
 
     auto& ui = ctx_.ui;

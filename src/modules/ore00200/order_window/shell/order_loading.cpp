@@ -71,10 +71,7 @@ OrderLoading::OrderLoading(EncomendaContext& context, ScreenState& screenState, 
     header.onCalcFields = [this](data::RecordSet&) { cdsOrcaEventoCalcFields(); };
 
     // cdsOrcaEventoNRINSJURCLIEGetText: the registration number under the mask of its kind.
-    header.field("NRINSJURCLIE").onGetText = [](const data::Field& field, bool) {
-        const QString kind = qtext(field.recordSet().field("IDTPIJURCLIE").asString()).trimmed();
-        return host::FormatMaskText(host::PictPess(kind), qtext(field.asString())).toStdString();
-    };
+    header.field("NRINSJURCLIE").onGetText = host::MaskedRegistration;
     // cdsOrcaEventoIDSITUORCEVEGetText: the status's text in the catalogue.
     header.field("IDSITUORCEVE").onGetText = [this](const data::Field& field, bool) {
         return ctx_.msgPadrao().Msg(qtext(trimmed(field))).toStdString();
