@@ -27,10 +27,6 @@ std::string trimmed(const data::Field& field) {
     return std::string(data::text_util::withoutTrailingBlanks(field.asString()));
 }
 
-void editHeader(data::RecordSet& header) {
-    if (header.state() == data::DataSetState::Browse) header.edit();
-}
-
 /// The filter of the current order's detail rows.
 std::string currentOrderFilter(const data::RecordSet& header) {
     return codes::filtroEncomenda(trimmed(header.field("NRORCAEVENTO")), trimmed(header.field("NRSEQORCAEVE")));
@@ -97,7 +93,7 @@ void OrderDeleting::deleteTerm() {
     data::RecordSet& terms = ctx_.cdsPrazoPgto;
     if (!terms.active() || terms.isEmpty() || !isTermOfCurrentOrder(ctx_, terms, terms.recNo())) return;
     if (!asked("Excl", true)) return;
-    editHeader(ctx_.cdsOrcaEvento);
+    ctx_.detailEditJoinsHeader();
     terms.remove();
 }
 
@@ -131,7 +127,7 @@ void OrderDeleting::deleteRemark(bool external) {
     const bool atOnce = sendsAtOnce();
     remarks.remove();
     if (!atOnce) {
-        editHeader(ctx_.cdsOrcaEvento);
+        ctx_.detailEditJoinsHeader();
         return;
     }
     if (remarks.changeCount() == 0) return;
@@ -194,7 +190,7 @@ void OrderDeleting::cdsOrcaEventoAfterDelete() {
 void OrderDeleting::itemDeleted() {
     Vd_TotalItens(ctx_);
     if (!itemSentAtOnce_) {
-        editHeader(ctx_.cdsOrcaEvento);
+        ctx_.detailEditJoinsHeader();
         return;
     }
     try {
