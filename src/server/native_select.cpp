@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 namespace server::native {
@@ -93,7 +94,8 @@ sqlite3* sqliteHandle(QSqlDatabase& database) {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet) {
+bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& params, const data::RowLayout& layout,
+                  const RowSink& sink) {
     sqlite3* db = sqliteHandle(state.database);
     if (!db) return false;
     NativeStatement& cached = state.native[std::string(sql)];
@@ -124,7 +126,6 @@ bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& par
         }
         if (rc != SQLITE_OK) throw StoreError(std::string("Falha ao ligar parâmetro: ") + sqlite3_errmsg(db));
     }
-    const data::RowLayout& layout = *packet.layout;
     std::vector<int> columns(layout.size(), -1);
     const int columnCount = sqlite3_column_count(statement);
     for (std::size_t field = 0; field < layout.size(); ++field)
@@ -152,7 +153,7 @@ bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& par
                 addTextCell(builder, std::string_view(text, static_cast<std::size_t>(bytes)), type);
             }
         }
-        packet.rows.push_back(builder.finish());
+        sink(builder.finish());
     }
     if (rc != SQLITE_DONE) throw StoreError(std::string("Falha ao ler: ") + sqlite3_errmsg(db) + sqlForLog(sql));
     return true;
@@ -216,7 +217,8 @@ std::vector<int> columnsOf(const PGresult* result, const data::RowLayout& layout
     return columns;
 }
 
-bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet) {
+bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& params, const data::RowLayout& layout,
+                    const RowSink& sink) {
     PGconn* connection = postgresHandle(state.database);
     // A query of QtSql still delivering its rows owns the connection: read through QtSql then.
     if (!connection || PQstatus(connection) != CONNECTION_OK || PQisBusy(connection)) return false;
@@ -246,14 +248,14 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
         throw StoreError("Falha ao ler: " + resultError(connection, nullptr) + sqlForLog(sql));
     PQsetSingleRowMode(connection);
 
-    const data::RowLayout& layout = *packet.layout;
     std::vector<int> columns;
     data::RowBuilder builder(layout);
     std::string failure;
+    std::exception_ptr sinkFailure;
     // Every result is taken, even after a failure: the connection is free only after the last.
     while (PGresult* result = PQgetResult(connection)) {
         const std::unique_ptr<PGresult, void (*)(PGresult*)> owned(result, PQclear);
-        if (!failure.empty()) continue;
+        if (!failure.empty() || sinkFailure) continue;
         // One row each, then an empty result that ends them.
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
@@ -272,12 +274,19 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
                                                      static_cast<std::size_t>(PQgetlength(result, row, column))),
                                     layout.field(field).type);
                 }
-                packet.rows.push_back(builder.finish());
+                data::Row finished = builder.finish();
+                try {
+                    sink(std::move(finished));
+                } catch (...) {
+                    sinkFailure = std::current_exception();
+                    break;
+                }
             }
         } catch (const std::exception& error) {
             failure = error.what();
         }
     }
+    if (sinkFailure) std::rethrow_exception(sinkFailure);
     // Inside the caller's transaction a database failure has aborted it: its guard rolls back.
     if (!failure.empty()) throw StoreError("Falha ao ler: " + failure + sqlForLog(sql));
     return true;
@@ -285,8 +294,10 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
 
 }  // namespace
 
-bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet) {
-    return engine == Engine::Sqlite ? selectSqlite(state, sql, params, packet) : selectPostgres(state, sql, params, packet);
+bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params,
+            const data::RowLayout& layout, const RowSink& sink) {
+    return engine == Engine::Sqlite ? selectSqlite(state, sql, params, layout, sink)
+                                    : selectPostgres(state, sql, params, layout, sink);
 }
 
 bool connectionLost(Engine engine, ThreadState& state, bool probe) {

@@ -8,9 +8,12 @@
 
 namespace server::native {
 
-/// Reads the rows of a SELECT into `packet` (whose layout gives the fields). Returns false when
+/// Reads the rows of a SELECT, laid out as `layout`, into `sink` one by one. Returns false when
 /// the connection cannot be used directly right now (the caller then reads through QtSql).
-bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params, data::DataPacket& packet);
+/// A database failure throws StoreError; what the sink throws comes out unchanged, after the
+/// connection is free again.
+bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params,
+            const data::RowLayout& layout, const RowSink& sink);
 
 /// True when the engine's client library knows the connection is gone (a restarted server).
 /// With `probe`, after a failed statement, it asks the server once.

@@ -395,9 +395,14 @@ data::DataPacket Store::select(std::string_view sql, const SqlParams& params, da
 
 data::DataPacket Store::select(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout) {
     data::DataPacket packet(layout);
+    selectRows(sql, params, layout, [&packet](data::Row&& row) { packet.rows.push_back(std::move(row)); });
+    return packet;
+}
+
+void Store::selectRows(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout, const RowSink& sink) {
     ThreadState& state = threadState();
     try {
-        if (native::select(engine(), state, sql, params, packet)) return packet;
+        if (native::select(engine(), state, sql, params, *layout, sink)) return;
     } catch (const StoreError& error) {
         failNative(state, error);
     }
@@ -413,7 +418,7 @@ data::DataPacket Store::select(std::string_view sql, const SqlParams& params, co
                 if (columns[i] < 0) builder.addNull();
                 else addCell(builder, query.value(columns[i]), layout->field(i).type);
             }
-            packet.rows.push_back(builder.finish());
+            sink(builder.finish());
         }
     } catch (...) {
         query.finish();
@@ -425,7 +430,6 @@ data::DataPacket Store::select(std::string_view sql, const SqlParams& params, co
         fail(threadState(), "Falha ao ler: ", error, sql);
     }
     query.finish();
-    return packet;
 }
 
 std::optional<data::Value> Store::scalar(std::string_view sql, const SqlParams& params) {

@@ -90,6 +90,10 @@ struct DatabaseUrl {
 /// Dates and date-times are bound in the engine's form; null binds SQL NULL.
 using SqlParams = std::vector<std::pair<std::string, data::Value>>;
 
+/// Takes the rows of a read one by one, in the result's order. An exception it throws ends the
+/// read (the statement is released) and reaches the caller of selectRows.
+using RowSink = std::function<void(data::Row&& row)>;
+
 class Store {
 public:
     explicit Store(DatabaseUrl url);
@@ -138,6 +142,9 @@ public:
     /// converted from the engine's form.
     data::DataPacket select(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout);
     data::DataPacket select(std::string_view sql, const SqlParams& params, data::FieldDefs fields);
+    /// select() without the packet: each row goes to `sink` as it is read, so a caller can
+    /// pass rows on (encode, send, sum) while the database is still producing the rest.
+    void selectRows(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout, const RowSink& sink);
     /// The first column of the first row, or nullopt when there is no row.
     std::optional<data::Value> scalar(std::string_view sql, const SqlParams& params = {});
 
