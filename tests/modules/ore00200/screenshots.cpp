@@ -89,6 +89,13 @@ int main(int argc, char** argv) {
     bool ok = true;
     const auto shot = [&](QWidget* page, const char* file) {
         window->showPage(page);
+        // The clerk works on the page, not in the branch code: its toolbar shows as it is then.
+        for (QWidget* child : page->findChildren<QWidget*>())
+            if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+                child->setFocus();
+                break;
+            }
+        QApplication::processEvents();
         ok = save(*window, out + QLatin1Char('/') + QLatin1String(file)) && ok;
     };
     shot(window->tshFolhaDados(), "list.png");
