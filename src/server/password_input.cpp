@@ -37,9 +37,11 @@ private:
 };
 
 std::string askOnce(const std::string& prompt) {
+    // Echo goes off (and typeahead is dropped) before the prompt shows, so nothing typed after
+    // the prompt is ever echoed or lost.
+    const EchoOff quiet;
     std::fputs(prompt.c_str(), stderr);
     std::fflush(stderr);
-    const EchoOff quiet;
     if (!std::cin) throw std::runtime_error("Não foi possível ler a senha do terminal.");
     return firstLine(std::cin);
 }
