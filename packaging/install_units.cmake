@@ -9,15 +9,18 @@ else()
   set(sysconfdir "${prefix}/etc")
 endif()
 set(BINDIR "${prefix}/${ENCOMENDA_BINDIR}")
+# Written apart for each destination, so that installs to several prefixes may run at once.
+string(MD5 destination "$ENV{DESTDIR}${prefix}")
+set(staging "${ENCOMENDA_STAGING}/${destination}")
 
 # One instance with encomenda-server.env; instances NAME of encomenda-server@NAME with NAME.env.
 set(ENV_FILE "${sysconfdir}/encomenda/encomenda-server.env")
 set(DESCRIPTION_SUFFIX "")
-configure_file("${ENCOMENDA_PACKAGING}/encomenda-server.service.in" "${ENCOMENDA_STAGING}/encomenda-server.service" @ONLY)
+configure_file("${ENCOMENDA_PACKAGING}/encomenda-server.service.in" "${staging}/encomenda-server.service" @ONLY)
 set(ENV_FILE "${sysconfdir}/encomenda/%i.env")
 set(DESCRIPTION_SUFFIX " (%i)")
-configure_file("${ENCOMENDA_PACKAGING}/encomenda-server.service.in" "${ENCOMENDA_STAGING}/encomenda-server@.service" @ONLY)
-file(INSTALL "${ENCOMENDA_STAGING}/encomenda-server.service" "${ENCOMENDA_STAGING}/encomenda-server@.service"
+configure_file("${ENCOMENDA_PACKAGING}/encomenda-server.service.in" "${staging}/encomenda-server@.service" @ONLY)
+file(INSTALL "${staging}/encomenda-server.service" "${staging}/encomenda-server@.service"
      DESTINATION "${prefix}/lib/systemd/system")
 
 if(EXISTS "$ENV{DESTDIR}${sysconfdir}/encomenda/encomenda-server.env")

@@ -7,10 +7,6 @@
 namespace server {
 namespace {
 
-constexpr const char* kCompany = "01";
-constexpr const char* kBranch = "0001";
-constexpr const char* kGroup = "01";
-
 /// Length in characters, as the columns count it.
 qsizetype characters(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size();
@@ -57,22 +53,22 @@ void initializeDatabase(Store& store, const InitialAdministrator& administrator)
     Transaction transaction(store);
     requireNoOperators(store);
     store.execCount("INSERT INTO EMPRESA (CDEMPRESA, NMEMPRESA) VALUES (:CDEMPRESA, :NMEMPRESA)",
-                    {{"CDEMPRESA", Value(kCompany)}, {"NMEMPRESA", Value(administrator.companyName)}});
+                    {{"CDEMPRESA", Value(kInitialCompany)}, {"NMEMPRESA", Value(administrator.companyName)}});
     store.execCount("INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDEMPRESA) VALUES (:CDFILIAL, :NMFILIAL, :CDEMPRESA)",
-                    {{"CDFILIAL", Value(kBranch)}, {"NMFILIAL", Value(administrator.branchName)},
-                     {"CDEMPRESA", Value(kCompany)}});
+                    {{"CDFILIAL", Value(kInitialBranch)}, {"NMFILIAL", Value(administrator.branchName)},
+                     {"CDEMPRESA", Value(kInitialCompany)}});
     store.execCount("INSERT INTO FILIEMPRESA (CDFILIAL, CDEMPRESA) VALUES (:CDFILIAL, :CDEMPRESA)",
-                    {{"CDFILIAL", Value(kBranch)}, {"CDEMPRESA", Value(kCompany)}});
+                    {{"CDFILIAL", Value(kInitialBranch)}, {"CDEMPRESA", Value(kInitialCompany)}});
     store.execCount("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDSENHOPER, CDFILIAL, IDMODUFILI, IDOPERATIVO)"
                     " VALUES (:CDOPERADOR, :NMOPERADOR, :CDSENHOPER, :CDFILIAL, 'N', 'S')",
                     {{"CDOPERADOR", Value(code)}, {"NMOPERADOR", Value(administrator.name)},
-                     {"CDSENHOPER", Value(hash)}, {"CDFILIAL", Value(kBranch)}});
+                     {"CDSENHOPER", Value(hash)}, {"CDFILIAL", Value(kInitialBranch)}});
     store.execCount("INSERT INTO OPEREMPRESA (CDOPERADOR, CDEMPRESA) VALUES (:CDOPERADOR, :CDEMPRESA)",
-                    {{"CDOPERADOR", Value(code)}, {"CDEMPRESA", Value(kCompany)}});
+                    {{"CDOPERADOR", Value(code)}, {"CDEMPRESA", Value(kInitialCompany)}});
     store.execCount("INSERT INTO GRUPOPER (CDGRUPOPER, NMGRUPOPER) VALUES (:CDGRUPOPER, :NMGRUPOPER)",
-                    {{"CDGRUPOPER", Value(kGroup)}, {"NMGRUPOPER", Value("Gerência")}});
+                    {{"CDGRUPOPER", Value(kInitialGroup)}, {"NMGRUPOPER", Value("Gerência")}});
     store.execCount("INSERT INTO OPERGRUPOP (CDGRUPOPER, CDOPERADOR) VALUES (:CDGRUPOPER, :CDOPERADOR)",
-                    {{"CDGRUPOPER", Value(kGroup)}, {"CDOPERADOR", Value(code)}});
+                    {{"CDGRUPOPER", Value(kInitialGroup)}, {"CDOPERADOR", Value(code)}});
     transaction.commit();
 }
 

@@ -19,6 +19,11 @@
 
 namespace server {
 
+/// The codes of the company, branch and group that --init-db creates.
+inline constexpr const char* kInitialCompany = "01";
+inline constexpr const char* kInitialBranch = "0001";
+inline constexpr const char* kInitialGroup = "01";
+
 struct InitialAdministrator {
     std::string code = "1";  ///< stored padded ("000000000001")
     std::string name = "Administrador";

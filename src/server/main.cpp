@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -59,7 +60,7 @@ server::DatabaseUrl databaseUrl(const server::ServerOptions& options) {
 }
 
 /// --init-db: refuses a database with operators before asking for any password.
-int initializeDatabase(server::Store& store, const server::ServerOptions& options) {
+int runInitDb(server::Store& store, const server::ServerOptions& options) {
     server::InitialAdministrator administrator;
     administrator.code = options.adminCode;
     administrator.name = options.adminName;
@@ -71,9 +72,9 @@ int initializeDatabase(server::Store& store, const server::ServerOptions& option
                                  ? server::askNewPassword("Senha do administrador " + administrator.code)
                                  : server::readPasswordFile(options.adminPasswordFile);
     server::initializeDatabase(store, administrator);
-    std::printf("Esquema criado em %s, com o administrador %s (%s) na filial 0001 da empresa 01.\n",
+    std::printf("Esquema criado em %s, com o administrador %s (%s) na filial %s da empresa %s.\n",
                 store.url().redacted().c_str(), server::padOperatorCode(administrator.code).c_str(),
-                administrator.name.c_str());
+                administrator.name.c_str(), server::kInitialBranch, server::kInitialCompany);
     return 0;
 }
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         serverOptions.rpc.tlsCertFile = options.tlsCert;
         serverOptions.rpc.tlsKeyFile = options.tlsKey;
         server::ApplicationServer server(std::move(serverOptions));
-        if (options.initDb) return initializeDatabase(server.store(), options);
+        if (options.initDb) return runInitDb(server.store(), options);
         if (options.initDemo) {
             if (!server::databaseIsEmpty(server.store())) {
                 std::fprintf(stderr, "O banco %s já tem dados; os dados de demonstração não foram carregados.\n",

@@ -49,7 +49,12 @@ std::string askOnce(const std::string& prompt) {
 }  // namespace
 
 std::string readPasswordFile(const std::string& path) {
-    if (path == "-") return firstLine(std::cin);
+    if (path == "-") {
+        // Typed there, the password would show on the screen.
+        if (isatty(STDIN_FILENO))
+            throw std::runtime_error("A entrada padrão é um terminal: omita --password-file para digitar a senha sem eco.");
+        return firstLine(std::cin);
+    }
     std::ifstream file(path);
     if (!file) throw std::runtime_error("Não foi possível ler o arquivo de senha " + path + ".");
     return firstLine(file);

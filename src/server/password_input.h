@@ -7,8 +7,8 @@
 
 namespace server {
 
-/// The first line of `path` without its line end; "-" reads standard input. Throws
-/// std::runtime_error (Portuguese) when the file cannot be read.
+/// The first line of `path` without its line end; "-" reads standard input, unless it is a
+/// terminal. Throws std::runtime_error (Portuguese) when the file cannot be read.
 std::string readPasswordFile(const std::string& path);
 
 /// Asks for a new password on the terminal twice, without echo, and gives it when both agree.

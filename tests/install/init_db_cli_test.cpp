@@ -63,7 +63,7 @@ TEST_P(InitDbCommandTest, APasswordFileMakesTheAdministratorWhoLogsIn) {
 }
 
 TEST_P(InitDbCommandTest, ThePasswordComesFromStandardInputOrTheTerminalTypedTwice) {
-    enum class From { StandardInput, Terminal, NothingGiven };
+    enum class From { StandardInput, Terminal, TerminalAsFile, NothingGiven };
     struct Case {
         const char* name;
         From from;
@@ -79,14 +79,16 @@ TEST_P(InitDbCommandTest, ThePasswordComesFromStandardInputOrTheTerminalTypedTwi
         {"typed two different", From::Terminal, {}, {"Pelo Teclado", "Outra"}, 1, "As senhas não conferem.", ""},
         {"typed empty", From::Terminal, {}, {"", ""}, 1, "A senha do administrador não pode ser vazia.", ""},
         {"no terminal and no file", From::NothingGiven, "Ignorada\n", {}, 1, "Sem terminal para pedir a senha", ""},
+        {"standard input is the terminal", From::TerminalAsFile, {}, {}, 1, "omita --password-file", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         database_ = std::make_unique<TestDatabase>(GetParam(), Content::Empty);
         QStringList arguments{"--db", url(), "--init-db"};
-        if (c.from == From::StandardInput) arguments << "--password-file" << "-";
-        const Finished finished = c.from == From::Terminal ? install_test::runOnTerminal(kServer, arguments, c.typed)
-                                                           : install_test::run(kServer, arguments, c.piped);
+        if (c.from == From::StandardInput || c.from == From::TerminalAsFile) arguments << "--password-file" << "-";
+        const bool onTerminal = c.from == From::Terminal || c.from == From::TerminalAsFile;
+        const Finished finished = onTerminal ? install_test::runOnTerminal(kServer, arguments, c.typed)
+                                             : install_test::run(kServer, arguments, c.piped);
         EXPECT_EQ(finished.exitCode, c.exitCode);
         EXPECT_TRUE((finished.out + finished.err).contains(QString::fromUtf8(c.shows)))
             << (finished.out + finished.err).toStdString();

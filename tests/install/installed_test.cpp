@@ -18,17 +18,19 @@ class InstalledTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         root_ = new QTemporaryDir;
-        installTo(prefix());
+        installed_ = installTo(prefix());
+    }
+    void SetUp() override {
+        ASSERT_EQ(installed_.exitCode, 0) << installed_.out.toStdString() << installed_.err.toStdString();
     }
     static void TearDownTestSuite() {
         delete root_;
         root_ = nullptr;
     }
     static QString prefix() { return root_->filePath("prefixo"); }
-    static void installTo(const QString& where) {
-        const Finished installed = install_test::run(QStringLiteral(CMAKE_COMMAND),
-                                                     {"--install", QStringLiteral(ENCOMENDA_BUILD_TREE), "--prefix", where});
-        ASSERT_EQ(installed.exitCode, 0) << installed.out.toStdString() << installed.err.toStdString();
+    static Finished installTo(const QString& where) {
+        return install_test::run(QStringLiteral(CMAKE_COMMAND),
+                                 {"--install", QStringLiteral(ENCOMENDA_BUILD_TREE), "--prefix", where});
     }
     static QString read(const QString& path) {
         QFile file(path);
@@ -43,9 +45,11 @@ protected:
     }
 
     static QTemporaryDir* root_;
+    static Finished installed_;
 };
 
 QTemporaryDir* InstalledTest::root_ = nullptr;
+Finished InstalledTest::installed_;
 
 TEST_F(InstalledTest, EveryFileIsWhereLinuxLooksForIt) {
     for (const char* path : {"bin/encomenda", "bin/encomenda-server", "lib/encomenda/libhost.so",
@@ -76,7 +80,8 @@ TEST_F(InstalledTest, AReinstallKeepsTheSiteSettings) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("ENCOMENDA_LISTEN=0.0.0.0:9000\n");
     file.close();
-    installTo(prefix());
+    const Finished again = installTo(prefix());
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(read(settings), "ENCOMENDA_LISTEN=0.0.0.0:9000\n");
 }
 
