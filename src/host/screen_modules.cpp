@@ -99,14 +99,15 @@ ScreenModules::~ScreenModules()
     unloadAll();
 }
 
-QStringList ScreenModules::defaultSearchFolders(const QString& buildFolder)
+QStringList ScreenModules::defaultSearchFolders(const QString& installedFolder, const QString& buildFolder)
 {
     QStringList folders;
     const QString fromEnvironment = qEnvironmentVariable("ENCOMENDA_MODULE_PATH");
     if (!fromEnvironment.isEmpty())
         folders += fromEnvironment.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    folders << programFolder + QStringLiteral("/modules") << programFolder + QStringLiteral("/../lib/encomenda/modules");
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    folders << programFolder.filePath(QStringLiteral("modules"))
+            << QDir::cleanPath(programFolder.filePath(installedFolder));
     if (!buildFolder.isEmpty())
         folders << buildFolder;
     return folders;

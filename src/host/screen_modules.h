@@ -42,9 +42,10 @@ public:
     ScreenModules(const ScreenModules&) = delete;
     ScreenModules& operator=(const ScreenModules&) = delete;
 
-    /// ENCOMENDA_MODULE_PATH (folders separated by ':'), then "modules" beside the program and
-    /// "../lib/encomenda/modules", then `buildFolder` when given (the build tree's modules).
-    static QStringList defaultSearchFolders(const QString& buildFolder = {});
+    /// ENCOMENDA_MODULE_PATH (folders separated by ':'), then "modules" beside the program, then
+    /// `installedFolder` relative to the program's folder (where the installed modules are), then
+    /// `buildFolder` when given (the build tree's modules).
+    static QStringList defaultSearchFolders(const QString& installedFolder, const QString& buildFolder = {});
 
     /// The modules found in the search folders, by code (read from their metadata, not loaded).
     const std::vector<Info>& available();

@@ -2,7 +2,10 @@
 
 #include "server/application_server.h"
 #include "server/demo_data.h"
+#include "server/init_db.h"
+#include "server/password_input.h"
 #include "server/server_options.h"
+#include "server/session.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -41,6 +45,39 @@ private:
     std::thread waiter_;
 };
 
+/// The database URL of the options, with the password of --db-password-file.
+server::DatabaseUrl databaseUrl(const server::ServerOptions& options) {
+    server::DatabaseUrl url = server::DatabaseUrl::parse(options.database);
+    if (options.databasePasswordFile.empty()) return url;
+    if (url.engine != server::Engine::Postgres)
+        throw std::invalid_argument("--db-password-file só vale para o PostgreSQL.");
+    if (!url.password.empty())
+        throw std::invalid_argument("A URL do banco já tem senha; tire-a da URL ou não use --db-password-file.");
+    url.password = server::readPasswordFile(options.databasePasswordFile);
+    if (url.password.empty())
+        throw std::invalid_argument("O arquivo de senha do banco " + options.databasePasswordFile + " está vazio.");
+    return url;
+}
+
+/// --init-db: refuses a database with operators before asking for any password.
+int runInitDb(server::Store& store, const server::ServerOptions& options) {
+    server::InitialAdministrator administrator;
+    administrator.code = options.adminCode;
+    administrator.name = options.adminName;
+    administrator.companyName = options.companyName;
+    administrator.branchName = options.branchName;
+    server::checkInitialAdministrator(administrator);
+    server::requireNoOperators(store);
+    administrator.password = options.adminPasswordFile.empty()
+                                 ? server::askNewPassword("Senha do administrador " + administrator.code)
+                                 : server::readPasswordFile(options.adminPasswordFile);
+    server::initializeDatabase(store, administrator);
+    std::printf("Esquema criado em %s, com o administrador %s (%s) na filial %s da empresa %s.\n",
+                store.url().redacted().c_str(), server::padOperatorCode(administrator.code).c_str(),
+                administrator.name.c_str(), server::kInitialBranch, server::kInitialCompany);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,10 +99,11 @@ int main(int argc, char** argv) {
     }
     try {
         server::ApplicationServer::Options serverOptions;
-        serverOptions.database = server::DatabaseUrl::parse(options.database);
+        serverOptions.database = databaseUrl(options);
         serverOptions.rpc.tlsCertFile = options.tlsCert;
         serverOptions.rpc.tlsKeyFile = options.tlsKey;
         server::ApplicationServer server(std::move(serverOptions));
+        if (options.initDb) return runInitDb(server.store(), options);
         if (options.initDemo) {
             if (!server::databaseIsEmpty(server.store())) {
                 std::fprintf(stderr, "O banco %s já tem dados; os dados de demonstração não foram carregados.\n",

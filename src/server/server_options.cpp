@@ -25,6 +25,16 @@ void parseListen(const std::string& text, ServerOptions& options) {
     options.listenPort = port;
 }
 
+/// The option of --init-db that `argument` names, or nullptr.
+std::string* initDbDetail(const std::string& argument, ServerOptions& options) {
+    if (argument == "--password-file") return &options.adminPasswordFile;
+    if (argument == "--admin-code") return &options.adminCode;
+    if (argument == "--admin-name") return &options.adminName;
+    if (argument == "--company-name") return &options.companyName;
+    if (argument == "--branch-name") return &options.branchName;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string defaultDatabasePath() {
@@ -34,11 +44,21 @@ std::string defaultDatabasePath() {
 }
 
 std::string serverUsage() {
-    return "Uso: encomenda-server [--listen MAQUINA:PORTA] [--db URL] [--init-demo]\n"
+    return "Uso: encomenda-server [--listen MAQUINA:PORTA] [--db URL] [--db-password-file ARQUIVO]\n"
            "                        [--tls-cert ARQUIVO --tls-key ARQUIVO]\n"
+           "       encomenda-server --init-db [--password-file ARQUIVO] [--admin-code CODIGO]\n"
+           "                        [--admin-name NOME] [--company-name NOME] [--branch-name NOME] [--db URL]\n"
+           "       encomenda-server --init-demo [--db URL]\n"
            "  --listen     endereço de escuta (ENCOMENDA_LISTEN; padrão 127.0.0.1:8470)\n"
            "  --db         sqlite:/caminho/arquivo.sqlite ou postgresql://usuario@maquina:porta/banco\n"
            "               (ENCOMENDA_DB; padrão: um arquivo na pasta de dados do usuário)\n"
+           "  --db-password-file  arquivo cuja primeira linha é a senha do PostgreSQL\n"
+           "               (ENCOMENDA_DB_PASSWORD_FILE; a URL fica sem senha)\n"
+           "  --init-db    cria o esquema e o primeiro administrador num banco sem operadores, e termina;\n"
+           "               a senha vem do terminal (pedida duas vezes) ou de --password-file\n"
+           "               (primeira linha; \"-\": a entrada padrão)\n"
+           "  --admin-code, --admin-name      código (padrão 1) e nome (padrão Administrador) do administrador\n"
+           "  --company-name, --branch-name   nomes da empresa 01 (padrão Empresa) e da filial 0001 (padrão Matriz)\n"
            "  --init-demo  cria o esquema, carrega os dados de demonstração e termina\n"
            "  --tls-cert, --tls-key   certificado e chave para servir https\n";
 }
@@ -48,6 +68,9 @@ ServerOptions parseServerOptions(const std::vector<std::string>& arguments,
     ServerOptions options;
     if (const auto listen = environment("ENCOMENDA_LISTEN"); listen && !listen->empty()) parseListen(*listen, options);
     if (const auto db = environment("ENCOMENDA_DB"); db && !db->empty()) options.database = *db;
+    if (const auto file = environment("ENCOMENDA_DB_PASSWORD_FILE"); file && !file->empty())
+        options.databasePasswordFile = *file;
+    bool initDbDetails = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -56,7 +79,13 @@ ServerOptions parseServerOptions(const std::vector<std::string>& arguments,
         };
         if (argument == "--listen") parseListen(value(), options);
         else if (argument == "--db") options.database = value();
+        else if (argument == "--db-password-file") options.databasePasswordFile = value();
         else if (argument == "--init-demo") options.initDemo = true;
+        else if (argument == "--init-db") options.initDb = true;
+        else if (std::string* detail = initDbDetail(argument, options)) {
+            *detail = value();
+            initDbDetails = true;
+        }
         else if (argument == "--tls-cert") options.tlsCert = value();
         else if (argument == "--tls-key") options.tlsKey = value();
         else if (argument == "--help" || argument == "-h") options.help = true;
@@ -64,6 +93,11 @@ ServerOptions parseServerOptions(const std::vector<std::string>& arguments,
     }
     if (options.tlsCert.empty() != options.tlsKey.empty())
         throw std::invalid_argument("Informe --tls-cert e --tls-key juntos.");
+    if (options.initDb && options.initDemo)
+        throw std::invalid_argument("Use --init-db ou --init-demo, não os dois.");
+    if (initDbDetails && !options.initDb)
+        throw std::invalid_argument("--password-file, --admin-code, --admin-name, --company-name e --branch-name "
+                                    "só valem com --init-db.");
     if (options.database.empty()) options.database = "sqlite:" + defaultDatabasePath();
     return options;
 }

@@ -2,9 +2,14 @@
 // encomenda-server's command line and environment:
 //   --listen HOST:PORT   (ENCOMENDA_LISTEN; default 127.0.0.1:8470)
 //   --db URL             (ENCOMENDA_DB; default sqlite: a file in the user's data folder)
+//   --db-password-file FILE  (ENCOMENDA_DB_PASSWORD_FILE) the PostgreSQL password, first line
 //   --init-demo          create the schema, load the demo data, exit
+//   --init-db            create the schema and the first administrator (init_db.h), exit;
+//                        with --password-file FILE ("-": standard input), --admin-code,
+//                        --admin-name, --company-name, --branch-name
 //   --tls-cert FILE --tls-key FILE   serve https
-// The command line wins over the environment.
+// The command line wins over the environment. A database password read from a file keeps it
+// off the command line and out of the environment of every process that can list them.
 
 #include <functional>
 #include <optional>
@@ -17,7 +22,14 @@ struct ServerOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 8470;
     std::string database;  ///< URL as given (may hold a password: log only DatabaseUrl::redacted())
+    std::string databasePasswordFile;
     bool initDemo = false;
+    bool initDb = false;
+    std::string adminPasswordFile;     ///< empty: asked on the terminal
+    std::string adminCode = "1";
+    std::string adminName = "Administrador";
+    std::string companyName = "Empresa";
+    std::string branchName = "Matriz";
     bool help = false;
     std::string tlsCert;
     std::string tlsKey;

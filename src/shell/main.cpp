@@ -1,9 +1,10 @@
 // encomenda: the host shell. Logs in (against the typed server, or an application server started
 // inside this process over the demo database), then opens the MDI main window with the screens.
 //
-//   encomenda [--banco ARQUIVO.sqlite] [--tela CODIGO]
+//   encomenda [--banco ARQUIVO.sqlite] [--tela CODIGO] [--telas]
 // --banco chooses the SQLite file of the embedded server (default: the user's data folder);
-// --tela the screen opened after the login (default the order screen ORE00200; "" for none).
+// --tela the screen opened after the login (default the order screen ORE00200; "" for none);
+// --telas loads every screen module found, lists them and exits (checks an installation).
 
 #include "host/error_path.h"
 #include "host/host_services.h"
@@ -14,8 +15,36 @@
 #include "shell/server_link.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QLocale>
 #include <QSettings>
+#include <QTextStream>
+
+namespace {
+
+/// Loads each module found and writes "CODE<tab>caption<tab>file" on standard output, or the
+/// loader's message on standard error; fails when one does not load or none is found.
+int listModules(host::ScreenModules& modules)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    int failed = 0;
+    for (const host::ScreenModules::Info& info : modules.available()) {
+        try {
+            modules.module(info.code);
+            out << info.code << '\t' << info.caption << '\t' << info.file << Qt::endl;
+        } catch (const host::AbortError& error) {
+            err << error.text() << Qt::endl;
+            ++failed;
+        }
+    }
+    if (modules.available().empty())
+        err << QStringLiteral("Nenhuma tela encontrada.") << Qt::endl;
+    modules.unloadAll();
+    return failed || modules.available().empty() ? 1 : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,10 +64,20 @@ int main(int argc, char** argv)
                                          QStringLiteral("Tela aberta após o login (padrão ORE00200; vazio: nenhuma)."),
                                          QStringLiteral("codigo"), QStringLiteral("ORE00200"));
     options.addOption(firstScreen);
+    const QCommandLineOption listScreens(QStringLiteral("telas"),
+                                         QStringLiteral("Carrega e lista as telas encontradas, e termina."));
+    options.addOption(listScreens);
     options.process(app);
 
     host::HostServices services;
-    host::ScreenModules modules(services, host::ScreenModules::defaultSearchFolders(QStringLiteral(ENCOMENDA_BUILD_MODULES)));
+    // The build tree's modules only for the shell in its build folder: an installed shell must
+    // never pick up the modules of a build that happens to be on the same machine.
+    const bool inBuildTree = QDir(QCoreApplication::applicationDirPath()) == QDir(QStringLiteral(ENCOMENDA_BUILD_DIR));
+    host::ScreenModules modules(services, host::ScreenModules::defaultSearchFolders(
+                                              QStringLiteral(ENCOMENDA_INSTALLED_MODULES),
+                                              inBuildTree ? QStringLiteral(ENCOMENDA_BUILD_MODULES) : QString()));
+    if (options.isSet(listScreens))
+        return listModules(modules);
     modules.installLoader();
     shell::ServerLink link(services, options.value(database));
 

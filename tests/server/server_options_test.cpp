@@ -45,10 +45,31 @@ TEST(ServerOptions, TlsNeedsCertificateAndKey) {
     EXPECT_EQ(options.tlsKey, "k.pem");
 }
 
+TEST(ServerOptions, InitDbTakesTheAdministratorAndPasswordFiles) {
+    ServerOptions options = parse({"--init-db"});
+    EXPECT_TRUE(options.initDb);
+    EXPECT_EQ(options.adminPasswordFile, "");
+    EXPECT_EQ(options.adminCode, "1");
+    EXPECT_EQ(options.adminName, "Administrador");
+    options = parse({"--init-db", "--password-file", "-", "--admin-code", "7", "--admin-name", "Gerente",
+                     "--company-name", "Doces", "--branch-name", "Centro"},
+                    {{"ENCOMENDA_DB_PASSWORD_FILE", "/etc/encomenda/db-password"}});
+    EXPECT_EQ(options.adminPasswordFile, "-");
+    EXPECT_EQ(options.adminCode, "7");
+    EXPECT_EQ(options.adminName, "Gerente");
+    EXPECT_EQ(options.companyName, "Doces");
+    EXPECT_EQ(options.branchName, "Centro");
+    EXPECT_EQ(options.databasePasswordFile, "/etc/encomenda/db-password");
+    EXPECT_EQ(parse({"--db-password-file", "/run/senha"}, {{"ENCOMENDA_DB_PASSWORD_FILE", "/etc/x"}}).databasePasswordFile,
+              "/run/senha");
+}
+
 TEST(ServerOptions, RejectsBadOptions) {
     const std::vector<std::vector<std::string>> bad = {
         {"--listen"}, {"--listen", "8470"}, {"--listen", "host:"}, {"--listen", "host:99999"}, {"--listen", "h:80x"},
-        {"--db"}, {"--tls-cert", "c.pem"}, {"--porta", "1"}};
+        {"--db"}, {"--tls-cert", "c.pem"}, {"--porta", "1"}, {"--db-password-file"},
+        {"--init-db", "--init-demo"}, {"--password-file", "f"}, {"--admin-code", "2"}, {"--init-db", "--admin-name"},
+        {"--branch-name", "Centro"}, {"--company-name", "Doces"}};
     for (const auto& args : bad) EXPECT_THROW(parse(args), std::invalid_argument) << args.front();
     EXPECT_THROW(parse({}, {{"ENCOMENDA_LISTEN", "sem-porta"}}), std::invalid_argument);
 }
