@@ -73,8 +73,11 @@ public:
     std::unique_ptr<rpc::RpcClient> loggedInClient(rpc::Encoding encoding = rpc::Encoding::MessagePack) const;
     /// SIGKILL, as a crash would end it, and wait until it is gone.
     void kill();
+    /// After kill(): the program again, on the same database and port; ready when /health answers.
+    void restart();
 
 private:
+    void start();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
