@@ -77,6 +77,13 @@ void settle() {
     for (int round = 0; round < 10; ++round) QApplication::processEvents();
 }
 
+/// What the item's floors say of a unit value below them (an empty one too).
+const QStringList& priceFloors() {
+    static const QStringList texts{QStringLiteral("O valor do item não pode ser menor que o valor do seu preço base."),
+                                   QStringLiteral("O valor do produto não pode ser menor que o seu preço de custo.")};
+    return texts;
+}
+
 /// The texts of the boxes shown since the command began, with the dialogs that nobody answered.
 QString shownTexts() {
     QStringList texts;
@@ -340,7 +347,8 @@ private:
         keys(code);
         // Leaving the code for the still empty unit value speaks of the price floor: read.
         clickCell(items, "VRITEMORCEVE");
-        DialogHook::clearShown();
+        if (const QStringList said = DialogHook::messages(); said.size() == 1 && priceFloors().contains(said.front()))
+            DialogHook::clearShown();
         keys(unit);
         clickCell(items, "QTITEMORCEVE");
         keys(quantity);
