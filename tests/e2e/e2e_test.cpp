@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,7 @@ using server::testing::TestDatabase;
 
 constexpr const char* kConflict = "Registro alterado por outro usuário.";
 constexpr const char* kClosed = "Encomenda fechada com sucesso.";
+constexpr const char* kNotPending = "Encomenda não está pendente.";
 constexpr const char* kNoDepartment =
     "Encomenda não pode ser fechada. Não há departamento parametrizado para os seguintes produtos:";
 
@@ -360,7 +362,7 @@ TEST_P(EndToEnd, TwoClerksDriveTheWholeOrderRoadAtOnce) {
             api().order("FechaEncomenda", {"0001", numbers[c], "00", server::testing::kDemoOperator, "0001"});
             ADD_FAILURE() << "closed twice";
         } catch (const ApiError& error) {
-            EXPECT_STREQ(error.what(), "Encomenda não está pendente.");
+            EXPECT_STREQ(error.what(), kNotPending);
         }
     }
 
@@ -433,7 +435,8 @@ TEST_P(EndToEnd, AClosingRacingAChangeLetsExactlyOneWin) {
 
     const StoredOrder order = stored(number);
     if (closed) {
-        EXPECT_EQ(saving, std::string("erro ") + kConflict);
+        // Told by whichever of the save's checks met the closing first.
+        EXPECT_THAT(saving, testing::AnyOf(std::string("erro ") + kConflict, std::string("erro ") + kNotPending));
         EXPECT_EQ(clerk2().ok({"texto", "dbeContCli"}), "Corrida") << "the refused change stays on screen";
         EXPECT_EQ(order.at("IDSITUORCEVE"), "3");
         EXPECT_NE(order.at("NMCONTCLIENC"), "Corrida");
