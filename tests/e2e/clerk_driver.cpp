@@ -121,12 +121,12 @@ public:
         // The report and the dialogs of the command before may have taken the activation.
         QApplication::setActiveWindow(window_.get());
         if (command == QLatin1String("filial")) return branch(arg(1), arg(2));
-        if (command == QLatin1String("atualiza")) return click(screen_->sbtVerificar()), checkQuiet();
-        if (command == QLatin1String("seleciona")) return select(arg(1), arg(2)), QString();
+        if (command == QLatin1String("atualiza")) return refresh();
+        if (command == QLatin1String("seleciona")) return select(arg(1), arg(2));
         if (command == QLatin1String("novo")) return startNew();
         if (command == QLatin1String("altera")) return change(arg(1), arg(2));
         if (command == QLatin1String("cabecalho")) return header(arg(1), arg(2), arg(3), arg(4), arg(5));
-        if (command == QLatin1String("digita")) return type(control(arg(1)), arg(2)), checkQuiet();
+        if (command == QLatin1String("digita")) return typeOver(control(arg(1)), arg(2));
         if (command == QLatin1String("item")) return item(arg(1), arg(2), arg(3));
         if (command == QLatin1String("prazos")) return terms(arg(1), words.mid(2));
         if (command == QLatin1String("obsext")) return externalRemark(arg(1));
@@ -252,6 +252,10 @@ private:
         QTest::keyClick(edit, Qt::Key_Backspace);
         keys(text);
     }
+    QString typeOver(QWidget* edit, const QString& text) {
+        type(edit, text);
+        return checkQuiet();
+    }
     static void click(QAbstractButton* target) {
         if (!target->isEnabled()) throw Refused(target->objectName() + QStringLiteral(" desabilitado"));
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
@@ -274,7 +278,12 @@ private:
 
     // ---- the list
 
-    void select(const QString& number, const QString& sequence) {
+    QString refresh() {
+        click(screen_->sbtVerificar());
+        return checkQuiet();
+    }
+
+    QString select(const QString& number, const QString& sequence) {
         screen_->showPage(screen_->tshFolhaDados());
         settle();
         host::DBGrid* list = screen_->dbgPadrao();
@@ -290,7 +299,7 @@ private:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
             settle();
             if (list->currentIndex().row() != row) throw Refused(QStringLiteral("a lista não foi à encomenda"));
-            return;
+            return {};
         }
         throw Refused(QStringLiteral("encomenda %1/%2 fora da lista").arg(number, sequence));
     }

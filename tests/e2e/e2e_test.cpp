@@ -230,6 +230,11 @@ protected:
             world = std::make_unique<World>(GetParam());
         }
     }
+    /// A test that failed half-way leaves no order open on a screen for the next one.
+    void TearDown() override {
+        if (HasFailure() && world)
+            for (auto& clerk : world->clerks) clerk->run({"cancela"});
+    }
     static void TearDownTestSuite() { world.reset(); }
 
     Clerk& clerk1() { return *world->clerks[0]; }
