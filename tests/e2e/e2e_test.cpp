@@ -195,7 +195,7 @@ struct World {
         QProcess demo;
         demo.setProcessChannelMode(QProcess::ForwardedChannels);
         demo.start(QStringLiteral(ENCOMENDA_SERVER_EXE),
-                   {"--db", QString::fromStdString(urlText()), "--init-demo"});
+                   {"--db", QString::fromStdString(server::testing::urlText(database->url())), "--init-demo"});
         if (!demo.waitForFinished(120000) || demo.exitCode() != 0) throw std::runtime_error("--init-demo falhou");
         servers.push_back(std::make_unique<ServerProcess>(database->url()));
         if (engine == Engine::Postgres) servers.push_back(std::make_unique<ServerProcess>(database->url()));
@@ -215,11 +215,6 @@ struct World {
     }
     /// Clerk 1 works on the first server, clerk 2 on the last (the second instance on PostgreSQL).
     ServerProcess& serverOf(int clerk) { return clerk == 0 ? *servers.front() : *servers.back(); }
-    std::string urlText() const {
-        const server::DatabaseUrl& url = database->url();
-        if (url.engine == Engine::Sqlite) return "sqlite:" + url.path;
-        return "postgresql://" + url.user + "@" + url.host + ":" + std::to_string(url.port) + "/" + url.database;
-    }
 };
 
 class EndToEnd : public testing::TestWithParam<Engine> {

@@ -148,14 +148,14 @@ int freePort()
     return ntohs(address.sin_port);
 }
 
+}  // namespace
+
 std::string urlText(const DatabaseUrl& url)
 {
     if (url.engine == Engine::Sqlite)
         return "sqlite:" + url.path;
     return "postgresql://" + url.user + "@" + url.host + ":" + std::to_string(url.port) + "/" + url.database;
 }
-
-}  // namespace
 
 struct ServerProcess::Impl {
     QProcess process;

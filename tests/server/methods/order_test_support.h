@@ -57,6 +57,9 @@ private:
     data::Delta delta_;
 };
 
+/// A test database's URL as encomenda-server's --db takes it.
+std::string urlText(const DatabaseUrl& url);
+
 /// An encomenda-server process of its own over a database (two servers on one PostgreSQL, a server
 /// killed in the middle of a call). Started on a free loopback port; ready when /health answers.
 class ServerProcess {
