@@ -11,10 +11,10 @@
 // Commands:
 //   entrar SERVIDOR OPERADOR SENHA   login dialog, main window, the order screen opened
 //   filial CODIGO SITUACOES          the branch typed and left, the filter confirmed with the
-//                                    statuses (digits of 1 pendente, 3 fechada, 8 encerrada)
+//                                    statuses (digits of 1 pendente, 3 fechada, 7 encerrada)
 //   atualiza                         Refresh
-//   seleciona NUMERO SEQ             a click on the order's row of the list
-//   novo | altera NUMERO SEQ         New from the list / Change of a listed order
+//   novo | altera NUMERO SEQ         New from the list / Change of a listed order (a click on its
+//                                    row of the list, as every command naming an order begins)
 //   cabecalho DDMMAAAA HHMM VENDEDOR TIPO CLIENTE   the header of a new order, field by field
 //   digita CAMPO TEXTO               types over a control's text (the control keeps the focus)
 //   item CODIGO QUANTIDADE VALOR     one item row typed into the items grid and posted
@@ -122,7 +122,6 @@ public:
         QApplication::setActiveWindow(window_.get());
         if (command == QLatin1String("filial")) return branch(arg(1), arg(2));
         if (command == QLatin1String("atualiza")) return refresh();
-        if (command == QLatin1String("seleciona")) return select(arg(1), arg(2));
         if (command == QLatin1String("novo")) return startNew();
         if (command == QLatin1String("altera")) return change(arg(1), arg(2));
         if (command == QLatin1String("cabecalho")) return header(arg(1), arg(2), arg(3), arg(4), arg(5));
@@ -178,7 +177,7 @@ private:
         type(control(QStringLiteral("medCdFilial")), code);
         DialogHook::answer([&statuses](QDialog& filter) {
             for (const auto& [name, status] : {std::pair{"chbPendente", '1'}, std::pair{"chbFechado", '3'},
-                                               std::pair{"chbEncerrado", '8'}}) {
+                                               std::pair{"chbEncerrado", '7'}}) {
                 auto* box = filter.findChild<QCheckBox*>(QString::fromLatin1(name));
                 if (box->isChecked() != statuses.contains(QLatin1Char(status))) QTest::mouseClick(box, Qt::LeftButton);
             }
@@ -283,7 +282,7 @@ private:
         return checkQuiet();
     }
 
-    QString select(const QString& number, const QString& sequence) {
+    void select(const QString& number, const QString& sequence) {
         screen_->showPage(screen_->tshFolhaDados());
         settle();
         host::DBGrid* list = screen_->dbgPadrao();
@@ -299,7 +298,7 @@ private:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
             settle();
             if (list->currentIndex().row() != row) throw Refused(QStringLiteral("a lista não foi à encomenda"));
-            return {};
+            return;
         }
         throw Refused(QStringLiteral("encomenda %1/%2 fora da lista").arg(number, sequence));
     }
