@@ -21,7 +21,6 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <optional>
 
 namespace {
 
