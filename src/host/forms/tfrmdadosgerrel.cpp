@@ -20,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QShowEvent>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace host {
@@ -41,7 +42,18 @@ const TMessages& catalogue()
 using Mustache = kainjow::mustache::mustache;
 using MustacheData = kainjow::mustache::data;
 
-/// A data set as a list of rows, each an object of its fields' display texts.
+/// A cell as the report prints it: its display text, and of a memo that holds an editor's rich
+/// text (the internal remarks do) the text it says, which the model escapes like any other.
+std::string printedText(const data::RecordSet& rows, int row, std::size_t field)
+{
+    std::string shown = rows.displayTextAt(row, field);
+    if (rows.field(field).def().type != data::FieldType::Memo)
+        return shown;
+    const QString memo = QString::fromStdString(shown);
+    return Qt::mightBeRichText(memo) ? QTextDocumentFragment::fromHtml(memo).toPlainText().toStdString() : shown;
+}
+
+/// A data set as a list of rows, each an object of its fields' printed texts.
 MustacheData rowsOf(const data::DataPacket& packet)
 {
     data::RecordSet rows;
@@ -56,7 +68,7 @@ MustacheData rowsOf(const data::DataPacket& packet)
     for (int row = 0; row < rows.recordCount(); ++row) {
         MustacheData object;
         for (std::size_t f = 0; f < rows.fieldCount(); ++f)
-            object.set(rows.field(f).name(), rows.displayTextAt(row, f));
+            object.set(rows.field(f).name(), printedText(rows, row, f));
         list.push_back(object);
     }
     return list;

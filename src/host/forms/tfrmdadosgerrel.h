@@ -12,7 +12,8 @@
 // to beforeGetQueryParams, which a screen overrides to fill them; suite.ReportData brings the
 // data sets selected by the parameters that were set; the model is rendered (Mustache, every
 // tag escaped) into a rich-text document and sent to the destination. Numbers, dates and times
-// in the data appear as the users read them (decimal comma, dd/mm/yyyy).
+// in the data appear as the users read them (decimal comma, dd/mm/yyyy), and a memo holding rich
+// text (an internal remark) as the text it says.
 
 #include <QDialog>
 #include <QString>

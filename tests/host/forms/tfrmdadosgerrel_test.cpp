@@ -7,6 +7,9 @@
 #include "host/error_path.h"
 #include "host/forms/tfrmdadosgerrel.h"
 #include "host/host_services.h"
+#include "host/net_connection.h"
+
+#include "data/record_set.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -67,6 +70,28 @@ TEST_F(ReportDialogTest, RendersTheOrderTheScreenHandsOver)
     EXPECT_TRUE(text.contains(QStringLiteral("0000000001"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("0000000002"))) << "another order was printed";
     EXPECT_EQ(report.offered.size(), 3);
+}
+
+TEST_F(ReportDialogTest, ARemarkInRichTextPrintsWhatItSaysNotItsMarkup)
+{
+    // Order 3's internal remark, saved as the remark editor saves it: its rich text.
+    host::NetConnection orders(services, QStringLiteral("ORE00200.rdmEncomenda"));
+    const rpc::Variant sets = orders.callChecked(
+        QStringLiteral("GetEncomenda"), {"0001", "0000000003", "0000000003", rpc::Variant(), rpc::Variant(), "", "", "", "1378", ""});
+    data::RecordSet remarks;
+    remarks.setData(sets.asArray().at(5).asPacket());
+    ASSERT_EQ(remarks.recordCount(), 1);
+    QTextDocument edited;
+    edited.setHtml(QStringLiteral("<p>Equipe de <b>6</b> garçons &amp; 1 copeiro.</p>"));
+    remarks.edit();
+    remarks.field("TXOBSINTOREV").setValue(data::Value(edited.toHtml().toStdString()));
+    remarks.post();
+    orders.callChecked(QStringLiteral("SetObservacoes"), {rpc::Variant(remarks.delta()), rpc::Variant()});
+
+    OrderReport report(services, {QStringLiteral("0001"), QStringLiteral("0000000003"), QStringLiteral("00")});
+    const QString text = report.render()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Equipe de 6 garçons & 1 copeiro."))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('<'))) << text.toStdString();
 }
 
 TEST_F(ReportDialogTest, PrintsToAPdfFile)

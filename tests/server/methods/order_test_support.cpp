@@ -148,6 +148,8 @@ int freePort()
     return ntohs(address.sin_port);
 }
 
+}  // namespace
+
 std::string urlText(const DatabaseUrl& url)
 {
     if (url.engine == Engine::Sqlite)
@@ -155,18 +157,27 @@ std::string urlText(const DatabaseUrl& url)
     return "postgresql://" + url.user + "@" + url.host + ":" + std::to_string(url.port) + "/" + url.database;
 }
 
-}  // namespace
-
 struct ServerProcess::Impl {
     QProcess process;
+    QString database;
 };
 
 ServerProcess::ServerProcess(const DatabaseUrl& database) : impl_(std::make_unique<Impl>()), port_(freePort())
 {
+    impl_->database = QString::fromStdString(urlText(database));
+    start();
+}
+
+void ServerProcess::restart()
+{
+    start();
+}
+
+void ServerProcess::start()
+{
     impl_->process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     impl_->process.start(QString::fromUtf8(ENCOMENDA_SERVER_EXE),
-                         {"--db", QString::fromStdString(urlText(database)), "--listen",
-                          QString("127.0.0.1:%1").arg(port_)});
+                         {"--db", impl_->database, "--listen", QString("127.0.0.1:%1").arg(port_)});
     if (!impl_->process.waitForStarted(10000))
         throw std::runtime_error("encomenda-server não iniciou");
     httplib::Client health("127.0.0.1", port_);

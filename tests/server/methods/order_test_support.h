@@ -57,6 +57,9 @@ private:
     data::Delta delta_;
 };
 
+/// A test database's URL as encomenda-server's --db takes it.
+std::string urlText(const DatabaseUrl& url);
+
 /// An encomenda-server process of its own over a database (two servers on one PostgreSQL, a server
 /// killed in the middle of a call). Started on a free loopback port; ready when /health answers.
 class ServerProcess {
@@ -73,8 +76,11 @@ public:
     std::unique_ptr<rpc::RpcClient> loggedInClient(rpc::Encoding encoding = rpc::Encoding::MessagePack) const;
     /// SIGKILL, as a crash would end it, and wait until it is gone.
     void kill();
+    /// After kill(): the program again, on the same database and port; ready when /health answers.
+    void restart();
 
 private:
+    void start();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
