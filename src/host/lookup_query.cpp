@@ -44,6 +44,13 @@ void LookupQuery::Open()
         rows_.close();
         throw AbortError(hostMessages().Format(QStringLiteral("LOOKUP_FALHA"), {name_, why}));
     };
+    // An unreachable server or database, or an ended session, is not this lookup's fault: the
+    // clerk reads what is wrong without the lookup's internal name.
+    const bool serverAway = answer.httpStatus == 0 || answer.httpStatus == 401 || answer.httpStatus == 503;
+    if (!answer.ok() && serverAway) {
+        rows_.close();
+        throw AbortError(QString::fromStdString(*answer.error));
+    }
     if (!answer.ok())
         fail(QString::fromStdString(*answer.error));
     if (answer.result.kind() != rpc::VariantKind::Packet)

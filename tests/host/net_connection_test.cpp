@@ -177,8 +177,8 @@ TEST_F(NetConnectionTest, AFailedLookupSaysSoAndNeverReadsAsAnEmptyList)
 
     StatusServer down(503, R"({"error":{"message":"O banco de dados não está disponível"}})", "application/json");
     services.setServer(QStringLiteral("127.0.0.1"), down.port);
-    const QString failure = QStringLiteral(
-        "Falha na consulta ORE00200.qryProduto: O banco de dados do servidor de aplicação não está disponível.");
+    // The database's absence is said as it is, without the lookup's internal name.
+    const QString failure = QStringLiteral("O banco de dados do servidor de aplicação não está disponível.");
     try {
         products.Open();
         ADD_FAILURE() << "no abort";
