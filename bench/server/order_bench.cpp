@@ -247,6 +247,7 @@ void setEncomenda(benchmark::State& state, Engine engine, bool numberFirst)
     }
     const bench_support::SaveFloor floor(db.branch, kBranch, saved);
     const double floorRate = floor.ordersPerSecond(clients, perClient);
+    state.counters["saved_rows"] = static_cast<double>(floor.rows());
     state.counters["orders_per_s"] = rate;
     state.counters["floor_orders_per_s"] = floorRate;
     state.counters["rate_ratio"] = rate / floorRate;

@@ -1,7 +1,8 @@
 #pragma once
-// The floor of saving a new order: the rows SetEncomenda wrote for one order (its header and
-// items, every column it writes, the ones the server derives included: who entered it, when,
-// who changed it last), read back as stored and inserted again under other numbers through the
+// The floor of saving a new order: the rows SetEncomenda wrote for one order in the order's
+// tables (header, items, observations, new-client data, intervening persons, payment terms;
+// every column it writes, the ones the server derives included: who entered it, when, who
+// changed it last), read back as stored and inserted again under other numbers through the
 // engine's plain C API (sqlite3_prepare / bind / step, libpq PQprepare / PQexecPrepared), one
 // transaction per order, each client on its own connection.
 
@@ -21,12 +22,12 @@ public:
     /// `clients` connections at once; orders per second.
     double ordersPerSecond(int clients, int perClient) const;
 
-    std::size_t items() const { return items_.size(); }
+    /// The rows one order writes, in all its tables.
+    std::size_t rows() const;
 
 private:
     const LargeBranch& branch_;
-    CellRow header_;
-    std::vector<CellRow> items_;
+    std::vector<std::vector<CellRow>> rows_;  ///< per table, the header's first
 };
 
 }  // namespace bench_support

@@ -221,7 +221,7 @@ void confirm(benchmark::State& state, Engine engine) {
     const bench_support::SaveFloor floor(current->branch, bench_support::kBranch, saved);
     const double floorRate = floor.ordersPerSecond(1, 200);
     const double rate = static_cast<double>(state.iterations()) / total;
-    state.counters["saved_items"] = static_cast<double>(floor.items());
+    state.counters["saved_rows"] = static_cast<double>(floor.rows());
     state.counters["confirm_s"] = total / static_cast<double>(state.iterations());
     state.counters["floor_orders_per_s"] = floorRate;
     state.counters["rate_ratio"] = rate / floorRate;
