@@ -39,6 +39,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,7 +107,7 @@ void getEncomenda(benchmark::State& state, Engine engine)
     ServedBranch& db = servedBranch(engine);
     const auto client = db.client();
     std::size_t headers = 0, items = 0;
-    double total = 0;
+    double total = 0, floor = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         const rpc::Variant answer = client->call("ORE00200.rdmEncomenda", "GetEncomenda", kPendingOfBranch).check();
@@ -115,14 +116,14 @@ void getEncomenda(benchmark::State& state, Engine engine)
         total += elapsed;
         headers = answer.asArray()[0].asPacket().rowCount();
         items = answer.asArray()[1].asPacket().rowCount();
+        floor += bench_support::orderListExportSeconds(db.branch);
     }
-    const double floor = bench_support::orderListExportSeconds(db.branch);
-    const double mean = total / static_cast<double>(state.iterations());
+    const double runs = static_cast<double>(state.iterations());
     state.counters["pending_orders"] = static_cast<double>(headers);
     state.counters["items"] = static_cast<double>(items);
-    state.counters["floor_s"] = floor;
-    state.counters["load_s"] = mean;
-    state.counters["slowdown"] = mean / floor;
+    state.counters["floor_s"] = floor / runs;
+    state.counters["load_s"] = total / runs;
+    state.counters["slowdown"] = total / floor;
     state.counters["server_rss_MiB"] = memoryMiB(db.branch.serverPid(), "VmRSS");
     state.counters["server_peak_MiB"] = memoryMiB(db.branch.serverPid(), "VmHWM");
 }
@@ -194,6 +195,48 @@ rpc::Array newOrder(int seed, const std::string& number)
 }
 
 constexpr int kOrdersPerRun = 1600;
+/// The system and the floor take turns, a quarter of the orders each time, so that both see the
+/// machine alike.
+constexpr int kRounds = 4;
+
+/// Saves `perClient` new orders on each connection at once; gives the seconds and the number of
+/// one order saved, or an empty number when a save failed.
+std::pair<double, std::string> saveOrders(std::vector<std::unique_ptr<rpc::RpcClient>>& connections, int perClient,
+                                          int& seed, bool numberFirst)
+{
+    const int clients = static_cast<int>(connections.size());
+    std::vector<std::string> lastSaved(static_cast<std::size_t>(clients));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    const int firstSeed = seed;
+    seed += clients * perClient;
+    const auto start = Clock::now();
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            rpc::RpcClient& connection = *connections[static_cast<std::size_t>(c)];
+            for (int i = 0; i < perClient; ++i) {
+                std::string number;
+                if (numberFirst) {
+                    const rpc::Answer next = connection.call("ORE00200.rdmEncomenda", "GetPrxEncomenda", {kBranch, "0001"});
+                    if (!next.ok()) {
+                        ++failures;
+                        continue;
+                    }
+                    number = next.result.asText();
+                }
+                const rpc::Answer answer = connection.call("ORE00200.rdmEncomenda", "SetEncomenda",
+                                                           newOrder(firstSeed + c * perClient + i, number));
+                if (answer.ok())
+                    lastSaved[static_cast<std::size_t>(c)] = answer.result.asArray()[0].asText();
+                else
+                    ++failures;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const double elapsed = seconds(Clock::now() - start);
+    return {elapsed, failures > 0 ? std::string() : lastSaved.front()};
+}
 
 /// numberFirst: the screen's way (GetPrxEncomenda, then SetEncomenda); otherwise one call with
 /// an empty number, numbered by the save itself.
@@ -201,56 +244,34 @@ void setEncomenda(benchmark::State& state, Engine engine, bool numberFirst)
 {
     ServedBranch& db = servedBranch(engine);
     const int clients = static_cast<int>(state.range(0));
-    const int perClient = kOrdersPerRun / clients;
-    double rate = 0;
-    std::string saved;
+    const int perClient = kOrdersPerRun / clients / kRounds;
+    double systemSeconds = 0, floorSeconds = 0;
+    std::size_t rows = 0;
+    int seed = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<rpc::RpcClient>> connections;
         for (int c = 0; c < clients; ++c)
             connections.push_back(db.client());
-        std::vector<std::string> lastSaved(static_cast<std::size_t>(clients));
-        std::atomic<int> failures{0};
-        std::vector<std::thread> threads;
-        const auto start = Clock::now();
-        for (int c = 0; c < clients; ++c)
-            threads.emplace_back([&, c] {
-                rpc::RpcClient& connection = *connections[static_cast<std::size_t>(c)];
-                for (int i = 0; i < perClient; ++i) {
-                    std::string number;
-                    if (numberFirst) {
-                        const rpc::Answer next =
-                            connection.call("ORE00200.rdmEncomenda", "GetPrxEncomenda", {kBranch, "0001"});
-                        if (!next.ok()) {
-                            ++failures;
-                            continue;
-                        }
-                        number = next.result.asText();
-                    }
-                    const rpc::Answer answer =
-                        connection.call("ORE00200.rdmEncomenda", "SetEncomenda", newOrder(c * perClient + i, number));
-                    if (answer.ok())
-                        lastSaved[static_cast<std::size_t>(c)] = answer.result.asArray()[0].asText();
-                    else
-                        ++failures;
-                }
-            });
-        for (auto& thread : threads)
-            thread.join();
-        const double elapsed = seconds(Clock::now() - start);
-        if (failures > 0) {
-            state.SkipWithError((std::to_string(failures.load()) + " gravações falharam").c_str());
-            return;
+        std::unique_ptr<bench_support::SaveFloor> floor;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto [elapsed, saved] = saveOrders(connections, perClient, seed, numberFirst);
+            if (saved.empty()) {
+                state.SkipWithError("gravações falharam");
+                return;
+            }
+            systemSeconds += elapsed;
+            if (!floor)
+                floor = std::make_unique<bench_support::SaveFloor>(db.branch, kBranch, saved);
+            floorSeconds += clients * perClient / floor->ordersPerSecond(clients, perClient);
         }
-        state.SetIterationTime(elapsed);
-        rate = clients * perClient / elapsed;
-        saved = lastSaved.front();
+        rows = floor->rows();
+        state.SetIterationTime(systemSeconds);
     }
-    const bench_support::SaveFloor floor(db.branch, kBranch, saved);
-    const double floorRate = floor.ordersPerSecond(clients, perClient);
-    state.counters["saved_rows"] = static_cast<double>(floor.rows());
-    state.counters["orders_per_s"] = rate;
-    state.counters["floor_orders_per_s"] = floorRate;
-    state.counters["rate_ratio"] = rate / floorRate;
+    const double orders = static_cast<double>(clients * perClient * kRounds);
+    state.counters["saved_rows"] = static_cast<double>(rows);
+    state.counters["orders_per_s"] = orders / systemSeconds;
+    state.counters["floor_orders_per_s"] = orders / floorSeconds;
+    state.counters["rate_ratio"] = floorSeconds / systemSeconds;
 }
 
 void registerAll()

@@ -1,7 +1,6 @@
 #include "load_floor.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -100,15 +99,10 @@ double orderListExportSeconds(const LargeBranch& branch)
     const std::string script =
         writeScript(branch, "order_list.sql", {kHeaders, kItems, kExternal, kInternal, kParameters}, false);
     const std::string command = toolCommand(branch, script) + " > /dev/null";
-    std::array<double, 3> runs{};
-    for (double& run : runs) {
-        const auto start = Clock::now();
-        if (std::system(command.c_str()) != 0)
-            throw std::runtime_error("falhou: " + command);
-        run = seconds(Clock::now() - start);
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[1];
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("falhou: " + command);
+    return seconds(Clock::now() - start);
 }
 
 CsvSize itemsCsv(const LargeBranch& branch)

@@ -11,7 +11,8 @@
 
 namespace bench_support {
 
-/// Seconds one export of the five statements takes (median of three runs).
+/// Seconds one export of the five statements takes. Callers run it beside each run of the
+/// system, so that both see the machine alike.
 double orderListExportSeconds(const LargeBranch& branch);
 
 struct CsvSize {

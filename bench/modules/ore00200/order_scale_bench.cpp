@@ -130,21 +130,21 @@ std::string shownMessages() { return host::DialogHook::messages().join(QLatin1Ch
 
 void orderList(benchmark::State& state, Engine engine) {
     BranchWindow& large = *screen(engine).large;
-    double total = 0;
+    double total = 0, floor = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         large.load();
         const double elapsed = seconds(Clock::now() - start);
         state.SetIterationTime(elapsed);
         total += elapsed;
+        floor += bench_support::orderListExportSeconds(current->branch);
     }
-    const double floor = bench_support::orderListExportSeconds(current->branch);
-    const double mean = total / static_cast<double>(state.iterations());
+    const double runs = static_cast<double>(state.iterations());
     state.counters["orders"] = large.headers().recordCount();
     state.counters["items"] = large.items().recordCount();
-    state.counters["load_s"] = mean;
-    state.counters["floor_s"] = floor;
-    state.counters["slowdown"] = mean / floor;
+    state.counters["load_s"] = total / runs;
+    state.counters["floor_s"] = floor / runs;
+    state.counters["slowdown"] = total / floor;
 }
 
 /// Times `step` in the large branch's window (the benchmark's time) and in the demo branch's
@@ -202,11 +202,14 @@ bool enterAndConfirm(BranchWindow& branch) {
            header.state() == data::DataSetState::Browse;
 }
 
+/// Orders the floor inserts beside each Confirm.
+constexpr int kFloorOrders = 50;
+
 void confirm(benchmark::State& state, Engine engine) {
     BranchWindow& large = *screen(engine).large;
     host::DialogHook::clearShown();
-    double total = 0;
-    std::string saved;
+    double total = 0, floorSeconds = 0;
+    std::size_t rows = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         if (!enterAndConfirm(large)) {
@@ -216,21 +219,23 @@ void confirm(benchmark::State& state, Engine engine) {
         const double elapsed = seconds(Clock::now() - start);
         state.SetIterationTime(elapsed);
         total += elapsed;
-        saved = large.headers().field("NRORCAEVENTO").asString();
+        const bench_support::SaveFloor floor(current->branch, bench_support::kBranch,
+                                             large.headers().field("NRORCAEVENTO").asString());
+        floorSeconds += kFloorOrders / floor.ordersPerSecond(1, kFloorOrders);
+        rows = floor.rows();
     }
-    const bench_support::SaveFloor floor(current->branch, bench_support::kBranch, saved);
-    const double floorRate = floor.ordersPerSecond(1, 200);
-    const double rate = static_cast<double>(state.iterations()) / total;
-    state.counters["saved_rows"] = static_cast<double>(floor.rows());
-    state.counters["confirm_s"] = total / static_cast<double>(state.iterations());
+    const double runs = static_cast<double>(state.iterations());
+    const double floorRate = kFloorOrders * runs / floorSeconds;
+    state.counters["saved_rows"] = static_cast<double>(rows);
+    state.counters["confirm_s"] = total / runs;
     state.counters["floor_orders_per_s"] = floorRate;
-    state.counters["rate_ratio"] = rate / floorRate;
+    state.counters["rate_ratio"] = runs / total / floorRate;
 }
 
 void close(benchmark::State& state, Engine engine) {
     BranchWindow& large = *screen(engine).large;
     TfrmEncomenda& window = *large.window;
-    double total = 0;
+    double total = 0, floor = 0;
     for (auto _ : state) {
         window.showPage(window.tshFolhaDados());
         large.headers().first();
@@ -244,12 +249,12 @@ void close(benchmark::State& state, Engine engine) {
         }
         state.SetIterationTime(elapsed);
         total += elapsed;
+        floor += bench_support::orderListExportSeconds(current->branch);
     }
-    const double floor = bench_support::orderListExportSeconds(current->branch);
-    const double mean = total / static_cast<double>(state.iterations());
-    state.counters["close_s"] = mean;
-    state.counters["floor_s"] = floor;
-    state.counters["slowdown"] = mean / floor;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["close_s"] = total / runs;
+    state.counters["floor_s"] = floor / runs;
+    state.counters["slowdown"] = total / floor;
 }
 
 void registerAll() {
