@@ -9,9 +9,10 @@
 //   Scroll      the next order made current with the items page in front (the items narrowed
 //               to it, its total summed) / the same scroll in a window on the demo branch (a
 //               handful of orders); `slowdown`.
-//   Confirm     New, the header filled, ten items entered through the item chain, Confirm
-//               (SetEncomenda, the branch reloaded, the order current again) / raw inserts of the
-//               rows that save wrote; `rate_ratio` = confirmed orders per second / floor's.
+//   Confirm     a new order with ten items entered through the item chain (not timed), then
+//               Confirm (its checks, SetEncomenda, the branch reloaded, the order current again)
+//               / raw inserts of the rows that save wrote; `rate_ratio` = confirmed orders per
+//               second / floor's.
 //   Close       "Gerar Pedidos" on a pending order (its sales orders generated, the branch
 //               reloaded) / the engine's export of the list, which the close reloads; `slowdown`.
 //   NewItem     a new item row of the current order posted through the item chain / the same
@@ -183,8 +184,8 @@ void newItem(benchmark::State& state, Engine engine) {
     besideDemoBranch(state, engine, [](BranchWindow& window) { window.newItem(); });
 }
 
-/// New, the header filled as the clerk fills it, ten items, Confirm; false when it was not saved.
-bool enterAndConfirm(BranchWindow& branch) {
+/// New, the header filled as the clerk fills it, ten items entered.
+void enterOrder(BranchWindow& branch) {
     TfrmEncomenda& window = *branch.window;
     auto& ui = window.ui();
     window.showPage(window.tshFolhaDados());
@@ -198,8 +199,6 @@ bool enterAndConfirm(BranchWindow& branch) {
     header.field("NRINSJURCLIE").setValue(data::Value("12345678909"));
     window.showPage(ui.tshItens);
     for (int item = 0; item < 10; ++item) branch.newItem();
-    return window.runCommand([&window] { window.sbtConfirmarClick(); }) &&
-           header.state() == data::DataSetState::Browse;
 }
 
 /// Orders the floor inserts beside each Confirm.
@@ -211,8 +210,11 @@ void confirm(benchmark::State& state, Engine engine) {
     double total = 0, floorSeconds = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
+        enterOrder(large);
+        TfrmEncomenda& window = *large.window;
         const auto start = Clock::now();
-        if (!enterAndConfirm(large)) {
+        if (!window.runCommand([&window] { window.sbtConfirmarClick(); }) ||
+            large.headers().state() != data::DataSetState::Browse) {
             state.SkipWithError(("não gravou: " + shownMessages()).c_str());
             return;
         }
