@@ -81,15 +81,17 @@ struct BranchWindow {
         if (headers().eof()) headers().first();
     }
     /// One item row of the current order, as the clerk types it (into the row a new order opens
-    /// with, else appended).
-    void newItem() {
-        data::RecordSet& rows = items();
-        if (!rows.editing()) rows.append();
-        rows.field("CDARVPROD").setValue(data::Value("2.01.001"));
-        rows.field("QTITEMORCEVE").setValue(data::Value(2.0));
-        rows.field("VRITEMORCEVE").setValue(data::Value(90.0));  // the base price
-        window->itemEntry().Vd_CdProduto();                      // the product's checks
-        rows.post();
+    /// with, else appended); false when a check refused it.
+    bool newItem() {
+        return window->runCommand([this] {
+            data::RecordSet& rows = items();
+            if (!rows.editing()) rows.append();
+            rows.field("CDARVPROD").setValue(data::Value("2.01.001"));
+            rows.field("QTITEMORCEVE").setValue(data::Value(2.0));
+            rows.field("VRITEMORCEVE").setValue(data::Value(90.0));  // the base price
+            window->itemEntry().Vd_CdProduto();                      // the product's checks
+            rows.post();
+        });
     }
 
     host::HostServices services;
@@ -149,19 +151,22 @@ void orderList(benchmark::State& state, Engine engine) {
 }
 
 /// Times `step` in the large branch's window (the benchmark's time) and in the demo branch's
-/// (the floor), one after the other in each iteration.
+/// (the floor), one after the other in each iteration. A step gives false when it failed.
 template <class Step>
 void besideDemoBranch(benchmark::State& state, Engine engine, Step step) {
     ServedScreen& served = screen(engine);
     Clock::duration large{}, demo{};
     for (auto _ : state) {
         auto start = Clock::now();
-        step(*served.large);
+        const bool done = step(*served.large);
         const auto elapsed = Clock::now() - start;
         large += elapsed;
         state.SetIterationTime(seconds(elapsed));
         start = Clock::now();
-        step(*served.demo);
+        if (!done || !step(*served.demo)) {
+            state.SkipWithError(("falhou: " + shownMessages()).c_str());
+            return;
+        }
         demo += Clock::now() - start;
     }
     const double iterations = static_cast<double>(state.iterations());
@@ -174,18 +179,22 @@ void scroll(benchmark::State& state, Engine engine) {
     ServedScreen& served = screen(engine);
     for (BranchWindow* window : {served.large.get(), served.demo.get()})
         window->window->showPage(window->window->ui().tshItens);
-    besideDemoBranch(state, engine, [](BranchWindow& window) { window.scroll(); });
+    besideDemoBranch(state, engine, [](BranchWindow& window) {
+        window.scroll();
+        return true;
+    });
 }
 
 void newItem(benchmark::State& state, Engine engine) {
     ServedScreen& served = screen(engine);
     for (BranchWindow* window : {served.large.get(), served.demo.get()})
         window->window->showPage(window->window->ui().tshItens);
-    besideDemoBranch(state, engine, [](BranchWindow& window) { window.newItem(); });
+    besideDemoBranch(state, engine, [](BranchWindow& window) { return window.newItem(); });
 }
 
-/// New, the header filled as the clerk fills it, ten items entered.
-void enterOrder(BranchWindow& branch) {
+/// New, the header filled as the clerk fills it, ten items entered; false when a check refused
+/// an item.
+bool enterOrder(BranchWindow& branch) {
     TfrmEncomenda& window = *branch.window;
     auto& ui = window.ui();
     window.showPage(window.tshFolhaDados());
@@ -198,7 +207,9 @@ void enterOrder(BranchWindow& branch) {
     header.field("CDPRECOBASE").setValue(data::Value("01"));
     header.field("NRINSJURCLIE").setValue(data::Value("12345678909"));
     window.showPage(ui.tshItens);
-    for (int item = 0; item < 10; ++item) branch.newItem();
+    for (int item = 0; item < 10; ++item)
+        if (!branch.newItem()) return false;
+    return true;
 }
 
 /// Orders the floor inserts beside each Confirm.
@@ -210,10 +221,10 @@ void confirm(benchmark::State& state, Engine engine) {
     double total = 0, floorSeconds = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
-        enterOrder(large);
+        const bool entered = enterOrder(large);
         TfrmEncomenda& window = *large.window;
         const auto start = Clock::now();
-        if (!window.runCommand([&window] { window.sbtConfirmarClick(); }) ||
+        if (!entered || !window.runCommand([&window] { window.sbtConfirmarClick(); }) ||
             large.headers().state() != data::DataSetState::Browse) {
             state.SkipWithError(("não gravou: " + shownMessages()).c_str());
             return;
