@@ -1,78 +1,53 @@
-// The application server under the order screen's heaviest loads, on SQLite and on PostgreSQL:
+// The application server under the order screen's heaviest loads, on SQLite and on PostgreSQL,
+// through its process and its HTTP interface only, each figure beside a floor doing the same
+// work, measured in the same run:
 //
-//   GetEncomenda   the pending orders of a branch of 100,000 orders with 1,000,000 items (30%
-//                  pending), end to end (request to decoded packets in the client), beside the
-//                  time the engine's own client takes to read the same rows (sqlite3 CSV, psql
-//                  COPY) measured in the same run; and the server process's memory meanwhile.
-//   SetEncomenda   new orders of 10 items (GetPrxEncomenda, then SetEncomenda, as the screen saves),
-//                  one client and eight at once, beside the rate of the same rows inserted straight
-//                  through the store (one transaction per order).
+//   GetEncomenda/<engine>       the pending orders of a branch of 100,000 orders with 1,000,000
+//                               items (30 % pending), request to decoded packets, beside the
+//                               engine's own tool exporting the five statements the call runs;
+//                               `slowdown` = system time / floor time.
+//   ItemRecordSet/<engine>      the heap a client record set holds for the pending items, per row,
+//                               beside the CSV bytes of a row; `bytes_ratio`.
+//   SetEncomenda/<engine>/clients:N
+//                               new orders of 10 items as the screen saves them (GetPrxEncomenda,
+//                               then SetEncomenda), N clients at once, beside raw inserts of the
+//                               rows one such save wrote, N connections; `rate_ratio` = system
+//                               rate / floor rate. SetEncomendaNumberedInSave: one call, the save
+//                               numbering the order itself.
 //
-// ENCOMENDA_BENCH_ORDERS changes the number of orders (default 100000). PostgreSQL runs in a
-// cluster of its own with fsync on, started and stopped by the run.
+// ENCOMENDA_BENCH_ORDERS changes the number of orders (default 100000).
+
+#include "large_branch.h"
+#include "load_floor.h"
+#include "save_floor.h"
 
 #include "data/data_packet.h"
+#include "data/record_set.h"
 #include "rpc/rpc_client.h"
-#include "server/demo_data.h"
 #include "server/methods/order_layouts.h"
-#include "server/store.h"
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QDate>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <malloc.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using server::Engine;
-
-constexpr const char* kBranch = "0009";     ///< the large branch
-constexpr const char* kRawBranch = "0008";  ///< rows inserted straight through the store
-
-int orderCount()
-{
-    const char* text = std::getenv("ENCOMENDA_BENCH_ORDERS");
-    return text ? std::max(10, std::atoi(text)) : 100000;
-}
-
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-int freePort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
+using bench_support::Clock;
+using bench_support::Engine;
+using bench_support::kBranch;
+using bench_support::seconds;
 
 /// A field of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
 double memoryMiB(qint64 pid, const std::string& field)
@@ -85,224 +60,101 @@ double memoryMiB(qint64 pid, const std::string& field)
     return 0;
 }
 
-// The generated orders: one branch, statuses 1 (30%), 3 and 7, ten items each.
-constexpr const char* kSqliteOrders =
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :N)"
-    " INSERT INTO ORCAEVENTO (CDFILIAL, NRORCAEVENTO, NRSEQORCAEVE, CDALTEORCEVE, DTINCLORCEVE, CDOPEINCOREV,"
-    " CDVENDEDOR, CDCLIENTE, IDSITCLIOREV, DTHRENTROREV, IDENDENTOREV, IDSITUORCEVE, DSENDENTOREV, CDPAIS, SGESTADO,"
-    " CDMUNICIPIO, CDBAIRRO, NMBAIENTOREV, CDPRECOBASE, IDTPORCAEVEN, DSREFENDOREV, CDOPEJUSTORC, NMCONTCLIENC,"
-    " CDTPRECEOREV, IDTPFORMPGTOREV, CDEMPRESAORCA)"
-    " SELECT :B, printf('%010d', i), '00', printf('%010d', i), '2026-01-01 09:00:00', '000000000001', '0001',"
-    " 'J11222333000181', 'C', datetime('2026-01-01', '+' || (i % 365) || ' days', '+18 hours'), 'C',"
-    " CASE WHEN i % 10 < 3 THEN '1' WHEN i % 10 < 8 THEN '3' ELSE '7' END, 'Rua das Encomendas, ' || i, '0055', 'SP',"
-    " '0001', '0000000001', 'Pinheiros', '01', 'E', 'Portão ' || (i % 50), '000000000001', 'Contato ' || (i % 100),"
-    " '02', 'E', '01' FROM n";
-constexpr const char* kSqliteItems =
-    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < :N * 10 - 1)"
-    " INSERT INTO ITEMORCAEVEN (CDFILIAL, NRORCAEVENTO, NRSEQORCAEVE, NRITEMORCEVE, CDPRODUTO, QTITEMORCEVE,"
-    " VRITEMORCEVE, IDITOREVPROD, IDAPRPROENTR, VRDESCITOREV, VRACREITOREV, CDGRUPPRODREL, CDSUBGRPRODREL,"
-    " VRCUSTOESTPROD)"
-    " SELECT :B, printf('%010d', i / 10 + 1), '00', printf('%010d', i % 10 + 1),"
-    " CASE i % 5 WHEN 0 THEN '1001' WHEN 1 THEN '1002' WHEN 2 THEN '2001' WHEN 3 THEN '2002' ELSE '3001' END,"
-    " 1 + i % 7, 10.5 + i % 40, 'N', 'P', 0, 0, '1', '101', 5.25 FROM n";
-constexpr const char* kPostgresOrders =
-    "INSERT INTO ORCAEVENTO (CDFILIAL, NRORCAEVENTO, NRSEQORCAEVE, CDALTEORCEVE, DTINCLORCEVE, CDOPEINCOREV,"
-    " CDVENDEDOR, CDCLIENTE, IDSITCLIOREV, DTHRENTROREV, IDENDENTOREV, IDSITUORCEVE, DSENDENTOREV, CDPAIS, SGESTADO,"
-    " CDMUNICIPIO, CDBAIRRO, NMBAIENTOREV, CDPRECOBASE, IDTPORCAEVEN, DSREFENDOREV, CDOPEJUSTORC, NMCONTCLIENC,"
-    " CDTPRECEOREV, IDTPFORMPGTOREV, CDEMPRESAORCA)"
-    " SELECT :B, lpad(i::text, 10, '0'), '00', lpad(i::text, 10, '0'), TIMESTAMP '2026-01-01 09:00:00',"
-    " '000000000001', '0001', 'J11222333000181', 'C', TIMESTAMP '2026-01-01 18:00:00' + (i % 365) * INTERVAL '1 day',"
-    " 'C', CASE WHEN i % 10 < 3 THEN '1' WHEN i % 10 < 8 THEN '3' ELSE '7' END, 'Rua das Encomendas, ' || i, '0055',"
-    " 'SP', '0001', '0000000001', 'Pinheiros', '01', 'E', 'Portão ' || (i % 50), '000000000001',"
-    " 'Contato ' || (i % 100), '02', 'E', '01' FROM generate_series(1, CAST(:N AS INTEGER)) AS i";
-constexpr const char* kPostgresItems =
-    "INSERT INTO ITEMORCAEVEN (CDFILIAL, NRORCAEVENTO, NRSEQORCAEVE, NRITEMORCEVE, CDPRODUTO, QTITEMORCEVE,"
-    " VRITEMORCEVE, IDITOREVPROD, IDAPRPROENTR, VRDESCITOREV, VRACREITOREV, CDGRUPPRODREL, CDSUBGRPRODREL,"
-    " VRCUSTOESTPROD)"
-    " SELECT :B, lpad((i / 10 + 1)::text, 10, '0'), '00', lpad((i % 10 + 1)::text, 10, '0'),"
-    " CASE i % 5 WHEN 0 THEN '1001' WHEN 1 THEN '1002' WHEN 2 THEN '2001' WHEN 3 THEN '2002' ELSE '3001' END,"
-    " 1 + i % 7, 10.5 + i % 40, 'N', 'P', 0, 0, '1', '101', 5.25"
-    " FROM generate_series(0, CAST(:N AS INTEGER) * 10 - 1) AS i";
+/// Bytes in use on the heap (small blocks and mapped ones).
+double heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
 
-/// The rows the order-list load reads, as the engine's own client reads them.
-const std::string kPendingHeaders = std::string("SELECT * FROM ORCAEVENTO WHERE CDFILIAL = '") + kBranch +
-                                    "' AND IDSITUORCEVE = '1' ORDER BY NRORCAEVENTO";
-const std::string kPendingItems = std::string("SELECT I.* FROM ITEMORCAEVEN I JOIN ORCAEVENTO O ON O.CDFILIAL = I.CDFILIAL"
-                                              " AND O.NRORCAEVENTO = I.NRORCAEVENTO AND O.NRSEQORCAEVE = I.NRSEQORCAEVE"
-                                              " WHERE O.CDFILIAL = '") +
-                                  kBranch + "' AND O.IDSITUORCEVE = '1' ORDER BY I.NRORCAEVENTO, I.NRITEMORCEVE";
-
-class BenchDatabase {
-public:
-    explicit BenchDatabase(Engine engine) : engine_(engine)
+/// The large branch with its server process and a logged-in session.
+struct ServedBranch {
+    explicit ServedBranch(Engine engine) : branch(engine), port(branch.startServer())
     {
-        if (engine == Engine::Sqlite) {
-            urlText_ = "sqlite:" + dir_.filePath("orders.sqlite").toStdString();
-        } else {
-            // The cluster runs as the postgres user when we are root: it must reach its folder.
-            QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                                   QFile::ExeOther);
-            clusterDir_ = dir_.filePath("pg").toStdString();
-            urlText_ = run(std::string(ENCOMENDA_BENCH_PG_SCRIPT) + " start " + clusterDir_);
-            if (urlText_.empty())
-                throw std::runtime_error("PostgreSQL de benchmark não iniciou");
-        }
-        store_ = std::make_unique<server::Store>(server::DatabaseUrl::parse(urlText_));
-        store_->migrate();
-        server::loadDemoData(*store_);
-        generate();
-        startServer();
+        rpc::RpcClient client("127.0.0.1", port);
+        token = client.call("suite", "Login", {bench_support::kOperator, bench_support::kPassword})
+                    .check()
+                    .member("token")
+                    ->asText();
     }
-    ~BenchDatabase()
+    std::unique_ptr<rpc::RpcClient> client() const
     {
-        if (server_.state() == QProcess::Running) {
-            server_.terminate();
-            server_.waitForFinished(10000);
-        }
-        store_.reset();
-        if (!clusterDir_.empty())
-            run(std::string(ENCOMENDA_BENCH_PG_SCRIPT) + " stop " + clusterDir_);
+        auto connection = std::make_unique<rpc::RpcClient>("127.0.0.1", port);
+        connection->setToken(token);
+        return connection;
     }
-
-    Engine engine() const { return engine_; }
-    server::Store& store() { return *store_; }
-    int port() const { return port_; }
-    const std::string& token() const { return token_; }
-    qint64 serverPid() const { return server_.processId(); }
-
-    /// Seconds the engine's own client takes to read the pending headers and their items.
-    double floorSeconds() const
-    {
-        std::string command;
-        if (engine_ == Engine::Sqlite)
-            command = "sqlite3 -csv '" + urlText_.substr(7) + "' \"" + kPendingHeaders + "; " + kPendingItems +
-                      ";\" > /dev/null";
-        else
-            command = "psql -X -q '" + urlText_ + "' -c \"COPY (" + kPendingHeaders + ") TO STDOUT\" -c \"COPY (" +
-                      kPendingItems + ") TO STDOUT\" > /dev/null";
-        std::vector<double> runs;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = Clock::now();
-            if (std::system(command.c_str()) != 0)
-                throw std::runtime_error("falhou: " + command);
-            runs.push_back(seconds(Clock::now() - start));
-        }
-        std::sort(runs.begin(), runs.end());
-        return runs[1];
-    }
-
-private:
-    Engine engine_;
-    QTemporaryDir dir_{QDir::tempPath() + "/encomenda-bench-XXXXXX"};
-    std::string urlText_, clusterDir_;
-    std::unique_ptr<server::Store> store_;
-    QProcess server_;
-    int port_ = 0;
-    std::string token_;
-
-    static std::string run(const std::string& command)
-    {
-        std::string output;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[512];
-            while (std::fgets(buffer, sizeof buffer, pipe))
-                output += buffer;
-            ::pclose(pipe);
-        }
-        while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-            output.pop_back();
-        return output;
-    }
-
-    void generate()
-    {
-        const auto start = Clock::now();
-        const server::SqlParams params{{"B", data::Value(kBranch)}, {"N", data::Value(orderCount())}};
-        const bool sqlite = engine_ == Engine::Sqlite;
-        {
-            server::Transaction transaction(*store_);
-            for (const char* branch : {kBranch, kRawBranch})
-                store_->execCount("INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDEMPRESA) VALUES (:B, 'Filial de carga', '01')",
-                                  {{"B", data::Value(branch)}});
-            store_->execCount(sqlite ? kSqliteOrders : kPostgresOrders, params);
-            transaction.commit();
-        }
-        // With the headers' statistics known, the items' key checks use the key's index.
-        store_->execCount("ANALYZE");
-        {
-            server::Transaction transaction(*store_);
-            store_->execCount(sqlite ? kSqliteItems : kPostgresItems, params);
-            transaction.commit();
-        }
-        store_->execCount("ANALYZE");
-        std::fprintf(stderr, "%s: %d pedidos e %d itens gerados em %.1f s\n", sqlite ? "SQLite" : "PostgreSQL",
-                     orderCount(), orderCount() * 10, seconds(Clock::now() - start));
-    }
-
-    void startServer()
-    {
-        port_ = freePort();
-        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start(QString::fromUtf8(ENCOMENDA_SERVER_EXE),
-                      {"--db", QString::fromStdString(urlText_), "--listen", QString("127.0.0.1:%1").arg(port_)});
-        httplib::Client health("127.0.0.1", port_);
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (Clock::now() < deadline) {
-            if (const auto reply = health.Get("/health"); reply && reply->status == 200)
-                break;
-            server_.waitForFinished(50);
-        }
-        rpc::RpcClient client("127.0.0.1", port_);
-        token_ = client.call("suite", "Login", {"000000000001", "ENCOMENDA"}).check().member("token")->asText();
-    }
+    bench_support::LargeBranch branch;
+    int port;
+    std::string token;
 };
 
-std::unique_ptr<BenchDatabase> sqliteDatabase, postgresDatabase;
+std::unique_ptr<ServedBranch> served;
 
-BenchDatabase& database(Engine engine)
+ServedBranch& servedBranch(Engine engine)
 {
-    auto& sqlite = sqliteDatabase;
-    auto& postgres = postgresDatabase;
-    auto& slot = engine == Engine::Sqlite ? sqlite : postgres;
-    if (!slot) {
+    if (!served || served->branch.engine() != engine) {
         // Only one large database at a time: the previous engine's goes first.
-        (engine == Engine::Sqlite ? postgres : sqlite).reset();
-        slot = std::make_unique<BenchDatabase>(engine);
+        served.reset();
+        served = std::make_unique<ServedBranch>(engine);
     }
-    return *slot;
+    return *served;
 }
+
+const rpc::Array kPendingOfBranch{kBranch, "", "", nullptr, nullptr, "", "", "", "1", ""};
 
 void getEncomenda(benchmark::State& state, Engine engine)
 {
-    BenchDatabase& db = database(engine);
-    const double floor = db.floorSeconds();
-    rpc::RpcClient client("127.0.0.1", db.port());
-    client.setToken(db.token());
+    ServedBranch& db = servedBranch(engine);
+    const auto client = db.client();
     std::size_t headers = 0, items = 0;
-    double total = 0;
+    double total = 0, floor = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const rpc::Variant answer = client.call("ORE00200.rdmEncomenda", "GetEncomenda",
-                                                {kBranch, "", "", nullptr, nullptr, "", "", "", "1", ""})
-                                        .check();
+        const rpc::Variant answer = client->call("ORE00200.rdmEncomenda", "GetEncomenda", kPendingOfBranch).check();
         const double elapsed = seconds(Clock::now() - start);
         state.SetIterationTime(elapsed);
         total += elapsed;
         headers = answer.asArray()[0].asPacket().rowCount();
         items = answer.asArray()[1].asPacket().rowCount();
+        floor += bench_support::orderListExportSeconds(db.branch);
     }
-    const double mean = total / static_cast<double>(state.iterations());
+    const double runs = static_cast<double>(state.iterations());
     state.counters["pending_orders"] = static_cast<double>(headers);
     state.counters["items"] = static_cast<double>(items);
-    state.counters["floor_s"] = floor;
-    state.counters["load_s"] = mean;
-    state.counters["ratio_to_floor"] = mean / floor;
-    state.counters["server_rss_MiB"] = memoryMiB(db.serverPid(), "VmRSS");
-    state.counters["server_peak_MiB"] = memoryMiB(db.serverPid(), "VmHWM");
+    state.counters["floor_s"] = floor / runs;
+    state.counters["load_s"] = total / runs;
+    state.counters["slowdown"] = total / floor;
+    state.counters["server_rss_MiB"] = memoryMiB(db.branch.serverPid(), "VmRSS");
+    state.counters["server_peak_MiB"] = memoryMiB(db.branch.serverPid(), "VmHWM");
 }
 
-/// A new order of ten items under the number the screen asked for first.
+// The pending items answer in a client record set: the heap it holds per row, over the bytes
+// of the same row as CSV.
+void itemRecordSet(benchmark::State& state, Engine engine)
+{
+    ServedBranch& db = servedBranch(engine);
+    const auto client = db.client();
+    double perRow = 0;
+    for (auto _ : state) {
+        const double before = heapInUse();
+        data::RecordSet items;
+        {
+            const rpc::Variant answer = client->call("ORE00200.rdmEncomenda", "GetEncomenda", kPendingOfBranch).check();
+            const data::DataPacket& packet = answer.asArray()[1].asPacket();
+            items.setData(packet);
+        }
+        perRow = (heapInUse() - before) / items.recordCount();
+        state.counters["rows"] = items.recordCount();
+    }
+    const bench_support::CsvSize csv = bench_support::itemsCsv(db.branch);
+    const double csvPerRow = static_cast<double>(csv.bytes) / static_cast<double>(csv.rows);
+    state.counters["bytes_per_row"] = perRow;
+    state.counters["csv_bytes_per_row"] = csvPerRow;
+    state.counters["bytes_ratio"] = perRow / csvPerRow;
+}
+
+/// A new order of ten items under the number the screen asked for first (empty: the save
+/// numbers it), delivered in a month, past every product's lead time.
 rpc::Array newOrder(int seed, const std::string& number)
 {
     using server::layouts::itemOrcaEven;
@@ -312,6 +164,7 @@ rpc::Array newOrder(int seed, const std::string& number)
     std::vector<data::Value> row(header->size());
     const auto set = [&](std::vector<data::Value>& values, const data::LayoutPtr& layout, const char* field,
                          data::Value value) { values[static_cast<std::size_t>(layout->indexOf(field))] = std::move(value); };
+    const QDate delivery = QDate::currentDate().addDays(30 + seed % 28);
     set(row, header, "CDFILIAL", kBranch);
     set(row, header, "NRORCAEVENTO", number);
     set(row, header, "NRSEQORCAEVE", "00");
@@ -319,7 +172,8 @@ rpc::Array newOrder(int seed, const std::string& number)
     set(row, header, "IDTPORCAEVEN", "E");
     set(row, header, "CDCLIENTE", "J11222333000181");
     set(row, header, "IDSITCLIOREV", "C");
-    set(row, header, "DTHRENTROREV", *data::DateTime::fromParts(*data::Date::fromYmd(2027, 1, 1 + seed % 28), 12, 0));
+    set(row, header, "DTHRENTROREV",
+        *data::DateTime::fromParts(*data::Date::fromYmd(delivery.year(), delivery.month(), delivery.day()), 12, 0));
     set(row, header, "DSENDENTOREV", "Rua do Benchmark, " + std::to_string(seed));
     headerDelta.changes.push_back({data::ChangeOp::Insert, {}, data::Row::fromValues(*header, row)});
     const auto items = itemOrcaEven();
@@ -340,99 +194,97 @@ rpc::Array newOrder(int seed, const std::string& number)
             nullptr, nullptr, nullptr};
 }
 
-/// Runs `perThread` orders on each of `clients` threads; gives orders per second.
-template <class SaveOne>
-double ordersPerSecond(int clients, int perThread, SaveOne saveOne)
+constexpr int kOrdersPerRun = 1600;
+/// The system and the floor take turns, a quarter of the orders each time, so that both see the
+/// machine alike.
+constexpr int kRounds = 4;
+
+/// Saves `perClient` new orders on each connection at once; gives the seconds and the number of
+/// one order saved, or an empty number when a save failed.
+std::pair<double, std::string> saveOrders(std::vector<std::unique_ptr<rpc::RpcClient>>& connections, int perClient,
+                                          int& seed, bool numberFirst)
 {
+    const int clients = static_cast<int>(connections.size());
+    std::vector<std::string> lastSaved(static_cast<std::size_t>(clients));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    const int firstSeed = seed;
+    seed += clients * perClient;
     const auto start = Clock::now();
-    for (int t = 0; t < clients; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < perThread; ++i)
-                if (!saveOne(t, i))
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            rpc::RpcClient& connection = *connections[static_cast<std::size_t>(c)];
+            for (int i = 0; i < perClient; ++i) {
+                std::string number;
+                if (numberFirst) {
+                    const rpc::Answer next = connection.call("ORE00200.rdmEncomenda", "GetPrxEncomenda", {kBranch, "0001"});
+                    if (!next.ok()) {
+                        ++failures;
+                        continue;
+                    }
+                    number = next.result.asText();
+                }
+                const rpc::Answer answer = connection.call("ORE00200.rdmEncomenda", "SetEncomenda",
+                                                           newOrder(firstSeed + c * perClient + i, number));
+                if (answer.ok())
+                    lastSaved[static_cast<std::size_t>(c)] = answer.result.asArray()[0].asText();
+                else
                     ++failures;
+            }
         });
     for (auto& thread : threads)
         thread.join();
     const double elapsed = seconds(Clock::now() - start);
-    if (failures > 0)
-        throw std::runtime_error(std::to_string(failures.load()) + " gravações falharam");
-    return clients * perThread / elapsed;
+    return {elapsed, failures > 0 ? std::string() : lastSaved.front()};
 }
 
 /// numberFirst: the screen's way (GetPrxEncomenda, then SetEncomenda); otherwise one call with
 /// an empty number, numbered by the save itself.
 void setEncomenda(benchmark::State& state, Engine engine, bool numberFirst)
 {
-    BenchDatabase& db = database(engine);
+    ServedBranch& db = servedBranch(engine);
     const int clients = static_cast<int>(state.range(0));
-    const int perThread = 1600 / clients;
-    double rate = 0;
+    const int perClient = kOrdersPerRun / clients / kRounds;
+    double systemSeconds = 0, floorSeconds = 0;
+    std::size_t rows = 0;
+    int seed = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<rpc::RpcClient>> connections;
-        for (int t = 0; t < clients; ++t) {
-            connections.push_back(std::make_unique<rpc::RpcClient>("127.0.0.1", db.port()));
-            connections.back()->setToken(db.token());
-        }
-        const auto start = Clock::now();
-        rate = ordersPerSecond(clients, perThread, [&](int t, int i) {
-            // As the screen does: the number first (its own transaction), then the save.
-            rpc::RpcClient& connection = *connections[static_cast<std::size_t>(t)];
-            std::string number;
-            if (numberFirst) {
-                const rpc::Answer next = connection.call("ORE00200.rdmEncomenda", "GetPrxEncomenda", {kBranch, "0001"});
-                if (!next.ok())
-                    return false;
-                number = next.result.asText();
+        for (int c = 0; c < clients; ++c)
+            connections.push_back(db.client());
+        std::unique_ptr<bench_support::SaveFloor> floor;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto [elapsed, saved] = saveOrders(connections, perClient, seed, numberFirst);
+            if (saved.empty()) {
+                state.SkipWithError("gravações falharam");
+                return;
             }
-            return connection.call("ORE00200.rdmEncomenda", "SetEncomenda", newOrder(t * perThread + i, number)).ok();
-        });
-        state.SetIterationTime(seconds(Clock::now() - start));
+            systemSeconds += elapsed;
+            if (!floor)
+                floor = std::make_unique<bench_support::SaveFloor>(db.branch, kBranch, saved);
+            floorSeconds += clients * perClient / floor->ordersPerSecond(clients, perClient);
+        }
+        rows = floor->rows();
+        state.SetIterationTime(systemSeconds);
     }
-    state.counters["orders_per_s"] = rate;
-}
-
-void rawInsert(benchmark::State& state, Engine engine)
-{
-    BenchDatabase& db = database(engine);
-    const int clients = static_cast<int>(state.range(0));
-    const int perThread = 1600 / clients;
-    static std::atomic<int> next{0};
-    double rate = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        rate = ordersPerSecond(clients, perThread, [&](int, int) {
-            const std::string number = std::to_string(1000000000 + next++);
-            server::Store& store = db.store();
-            server::Transaction transaction(store);
-            store.execCount("INSERT INTO ORCAEVENTO (CDFILIAL, NRORCAEVENTO, NRSEQORCAEVE, IDSITUORCEVE, CDCLIENTE)"
-                            " VALUES (:B, :N, '00', '1', 'J11222333000181')",
-                            {{"B", data::Value(kRawBranch)}, {"N", data::Value(number)}});
-            for (int item = 1; item <= 10; ++item)
-                store.execCount("INSERT INTO ITEMORCAEVEN (CDFILIAL, NRORCAEVENTO, NRSEQORCAEVE, NRITEMORCEVE, CDPRODUTO,"
-                                " QTITEMORCEVE, VRITEMORCEVE, IDAPRPROENTR) VALUES (:B, :N, '00', :I, '1001', 2, 65, 'P')",
-                                {{"B", data::Value(kRawBranch)}, {"N", data::Value(number)},
-                                 {"I", data::Value("000000000" + std::to_string(item - 1))}});
-            transaction.commit();
-            return true;
-        });
-        state.SetIterationTime(seconds(Clock::now() - start));
-    }
-    state.counters["orders_per_s"] = rate;
+    const double orders = static_cast<double>(clients * perClient * kRounds);
+    state.counters["saved_rows"] = static_cast<double>(rows);
+    state.counters["orders_per_s"] = orders / systemSeconds;
+    state.counters["floor_orders_per_s"] = orders / floorSeconds;
+    state.counters["rate_ratio"] = floorSeconds / systemSeconds;
 }
 
 void registerAll()
 {
     for (const Engine engine : {Engine::Sqlite, Engine::Postgres}) {
-        const std::string name = engine == Engine::Sqlite ? "SQLite" : "PostgreSQL";
-        benchmark::RegisterBenchmark(("GetEncomenda_pending/" + name).c_str(), getEncomenda, engine)
+        const std::string name = bench_support::engineName(engine);
+        benchmark::RegisterBenchmark(("GetEncomenda/" + name).c_str(), getEncomenda, engine)
             ->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark(("SetEncomenda_new_10_items/" + name).c_str(), setEncomenda, engine, true)
+        benchmark::RegisterBenchmark(("ItemRecordSet/" + name).c_str(), itemRecordSet, engine)
+            ->Iterations(1)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("SetEncomenda/" + name).c_str(), setEncomenda, engine, true)
             ->UseManualTime()->Iterations(1)->Arg(1)->Arg(8)->ArgName("clients")->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark(("SetEncomenda_numbered_in_save/" + name).c_str(), setEncomenda, engine, false)
-            ->UseManualTime()->Iterations(1)->Arg(1)->Arg(8)->ArgName("clients")->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark(("RawInsert_10_items/" + name).c_str(), rawInsert, engine)
+        benchmark::RegisterBenchmark(("SetEncomendaNumberedInSave/" + name).c_str(), setEncomenda, engine, false)
             ->UseManualTime()->Iterations(1)->Arg(1)->Arg(8)->ArgName("clients")->Unit(benchmark::kSecond);
     }
 }
@@ -446,7 +298,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    sqliteDatabase.reset();
-    postgresDatabase.reset();  // stops the PostgreSQL cluster
+    served.reset();  // stops the server and the PostgreSQL cluster
     return 0;
 }

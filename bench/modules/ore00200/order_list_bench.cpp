@@ -1,8 +1,9 @@
-// The order window's order-list load (GetEncomenda over loopback into the six record sets) and
-// browsing with the items page in front (narrowing the items and summing the order), over a
-// branch of generated orders; at 100,000 orders and 1,000,000 items the scroll, a new item row
-// numbered and posted through the item chain, and the bulk presentation change of one order are
-// set beside one full pass over the items. Run with QT_QPA_PLATFORM=offscreen.
+// The order window's client side against a loopback server answering at once with generated
+// packets: the order-list load into the six record sets and browsing with the items page in
+// front at 1,000 and 10,000 orders; with 100,000 orders and 1,000,000 items, the first item
+// number and the bulk presentation change of one order. The same window against the real server
+// and database at that scale, beside its floors, is order_scale_bench.cpp. Run with
+// QT_QPA_PLATFORM=offscreen.
 
 #include "generated_branch.h"
 
@@ -24,7 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -111,65 +111,6 @@ struct LargeWindow {
     }
     Branch branch;
 };
-
-// The after-scroll handling with the items page in front: the items narrowed to the new
-// current order (filter over 1,000,000 items), its total summed, the form's controls filled.
-void BM_AfterScrollItemsPageLarge(benchmark::State& state) {
-    LargeWindow large;
-    data::RecordSet& headers = large.branch.window->context().cdsOrcaEvento;
-    for (auto _ : state) {
-        headers.next();
-        if (headers.eof()) headers.first();
-    }
-    state.counters["orders"] = static_cast<double>(headers.recordCount());
-    state.counters["items"] = static_cast<double>(large.branch.window->context().cdsItemOrcaEven.recordCount());
-}
-BENCHMARK(BM_AfterScrollItemsPageLarge)->Unit(benchmark::kMicrosecond);
-
-// For comparison: one pass over every loaded item, picking the current order's rows and summing
-// them, which is what each scroll would cost without the narrowing.
-void BM_FullScanOfItemsLarge(benchmark::State& state) {
-    data::RecordSet items("cdsItemOrcaEven", record_sets::cdsItemOrcaEven());
-    items.setData(largeBranch()[1].asPacket());
-    const std::size_t fNumber = items.field("NRORCAEVENTO").index();
-    const std::size_t fUnit = items.field("VRITEMORCEVE").index();
-    const std::size_t fQuantity = items.field("QTITEMORCEVE").index();
-    int order = 0;
-    for (auto _ : state) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%010d", order++ % 100000 + 1);
-        double sum = 0;
-        for (int row = 0, rows = items.recordCount(); row < rows; ++row) {
-            if (items.valueAt(row, fNumber).toString() != number) continue;
-            sum += items.valueAt(row, fUnit).toDouble() * items.valueAt(row, fQuantity).toDouble();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["items"] = static_cast<double>(items.recordCount());
-}
-BENCHMARK(BM_FullScanOfItemsLarge)->Unit(benchmark::kMillisecond);
-
-// A new item row of the current order with 1,000,000 items loaded: numbered (without copying
-// the loaded rows), filled and posted through the whole item chain (its six server calls over
-// loopback) and the order total summed again. Argument 0: the row inserted before the current
-// one (New, the Insert key); 1: appended (the arrow past the last row).
-void BM_NewItemAndPostLarge(benchmark::State& state) {
-    LargeWindow large;
-    data::RecordSet& items = large.branch.window->context().cdsItemOrcaEven;
-    const bool append = state.range(0) == 1;
-    for (auto _ : state) {
-        if (append)
-            items.append();
-        else
-            items.insert();
-        items.field("CDARVPROD").setValue(data::Value("1.01.001"));
-        items.field("QTITEMORCEVE").setValue(data::Value(2.0));
-        items.field("VRITEMORCEVE").setValue(data::Value(12.5));
-        items.post();
-    }
-    state.counters["items"] = static_cast<double>(items.recordCount());
-}
-BENCHMARK(BM_NewItemAndPostLarge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first number after the rows were replaced: one pass over the 1,000,000 items, no copy.
 void BM_FirstItemNumberLarge(benchmark::State& state) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A throwaway PostgreSQL cluster for the server benchmarks, durable as in production (fsync on).
+# A throwaway PostgreSQL cluster for the scale benchmarks, durable as in production (fsync on).
 #   bench_postgres.sh start DIR   initdb in DIR, start on a free loopback port, print the URL
 #   bench_postgres.sh stop DIR    stop the cluster and remove DIR
 set -euo pipefail
