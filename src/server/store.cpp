@@ -2,6 +2,7 @@
 
 #include "server/clock.h"
 #include "server/native_select.h"
+#include "server/native_statement.h"
 #include "server/store_thread_state.h"
 
 #include "rpc/errors.h"
@@ -200,6 +201,7 @@ Store::Store(DatabaseUrl url) : url_(std::move(url)), id_(nextStoreId++) {
 void ThreadState::close() {
     for (auto& [sql, statement] : native) native::release(Engine::Sqlite, *this, statement);
     native.clear();
+    native::releaseWrites(*this);
     // Closed first, so that the statements do not try to free themselves on a lost connection.
     database.close();
     prepared.clear();
@@ -380,9 +382,20 @@ QSqlQuery& Store::run(std::string_view sql, const SqlParams& params) {
     return query;
 }
 
+std::optional<native::Outcome> Store::runNative(std::string_view sql, const SqlParams& params, bool wantFirst) {
+    if (params.empty() && unpreparable(sql)) return std::nullopt;
+    ThreadState& state = threadState();
+    try {
+        return native::run(engine(), state, sql, params, wantFirst);
+    } catch (const StoreError& error) {
+        failNative(state, error);
+    }
+}
+
 int Store::execCount(std::string_view sql, const SqlParams& params) {
     // Outside a transaction a change commits at once: the call has written.
     if (ThreadState& state = threadState(); state.transactionDepth == 0) ++state.writes;
+    if (const auto outcome = runNative(sql, params, false)) return outcome->changed;
     QSqlQuery& query = run(sql, params);
     const int count = query.numRowsAffected();
     query.finish();
@@ -433,6 +446,7 @@ void Store::selectRows(std::string_view sql, const SqlParams& params, const data
 }
 
 std::optional<data::Value> Store::scalar(std::string_view sql, const SqlParams& params) {
+    if (auto outcome = runNative(sql, params, true)) return std::move(outcome->first);
     QSqlQuery& query = run(sql, params);
     std::optional<data::Value> result;
     if (query.next()) {
@@ -462,6 +476,10 @@ void Store::execScript(std::string_view script) {
 std::optional<QSqlError> Store::runControl(ThreadState& state, const char* sql) {
     if (!state.database.isOpen())
         return QSqlError(QString(), QStringLiteral("A conexão com o banco de dados está fechada."), QSqlError::ConnectionError);
+    if (const auto outcome = native::control(engine(), state, sql); outcome.ran) {
+        if (outcome.error.empty()) return std::nullopt;
+        return QSqlError(QString(), QString::fromStdString(outcome.error), QSqlError::TransactionError);
+    }
     QSqlQuery query(state.database);
     if (query.exec(QString::fromLatin1(sql))) return std::nullopt;
     return query.lastError();

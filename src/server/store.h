@@ -1,8 +1,9 @@
 #pragma once
 // The server's database: SQLite (one file) or PostgreSQL, through QtSql, with one schema and
 // one code path. Every SQL value is a bound parameter; SQL text lives in src/server only.
-// Large reads (select) go through the engine's own client library on the same connection
-// (native_select.h); everything else through QtSql.
+// Large reads (select), changes and one-value reads (execCount, scalar) and transaction control
+// go through the engine's own client library on the same connection (native_select.h,
+// native_statement.h); exec() and migrations through QtSql.
 //
 // Values: dates and date-times are stored as "YYYY-MM-DD" / "YYYY-MM-DD HH:MM:SS" (text on
 // SQLite, DATE / TIMESTAMP on PostgreSQL); codes are VARCHAR. PostgreSQL refuses text longer
@@ -49,6 +50,9 @@
 namespace server {
 
 struct ThreadState;
+namespace native {
+struct Outcome;
+}
 
 enum class Engine { Sqlite, Postgres };
 
@@ -176,6 +180,9 @@ private:
     QSqlQuery& prepared(std::string_view sql);
     /// Binds and runs the thread's prepared statement (select, scalar, execCount).
     QSqlQuery& run(std::string_view sql, const SqlParams& params);
+    /// execCount and scalar on the engine's own client library (native_statement.h); nullopt
+    /// when the statement must go through QtSql.
+    std::optional<native::Outcome> runNative(std::string_view sql, const SqlParams& params, bool wantFirst);
 };
 
 /// RAII transaction on the calling thread's connection of a store. Guards nest: only the
