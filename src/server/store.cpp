@@ -258,6 +258,8 @@ ThreadState& Store::stateOfThisThread() {
 
 QSqlDatabase Store::connection() { return threadState().database; }
 
+bool Store::inTransaction() { return stateOfThisThread().transactionDepth > 0; }
+
 QSqlDatabase Store::openConnection(const std::string& name) {
     const QString qname = QString::fromStdString(name);
     QSqlDatabase db = QSqlDatabase::contains(qname)

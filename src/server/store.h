@@ -107,6 +107,11 @@ public:
 
     Engine engine() const { return url_.engine; }
     const DatabaseUrl& url() const { return url_; }
+    /// Names this store among every store of the process, never reused: what a cache kept
+    /// beside a store is keyed by.
+    std::uint64_t instanceId() const { return id_; }
+    /// Whether the calling thread is inside a Transaction guard of this store.
+    bool inTransaction();
 
     /// Creates the schema-version table if needed and applies, in number order, every numbered
     /// migration of this engine not applied yet, each in its own transaction. Safe when several

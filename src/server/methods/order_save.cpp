@@ -3,7 +3,9 @@
 //
 // A call is one transaction. Header inserts and changes go first, so that the dependent rows
 // find their order; header deletions go last, after the dependent rows the call deletes itself
-// (the database takes the remaining ones with the header).
+// (the database takes the remaining ones with the header). A new order still without number
+// takes it before that transaction begins (order_numbering.h: the counter is never locked
+// across a save); a save that then fails leaves that number unused.
 
 #include "rpc/arg_reader.h"
 #include "rpc/errors.h"
@@ -92,6 +94,32 @@ public:
             header_.emplace(tables::orcaEvento(), std::move(header));
     }
 
+    /// Numbers the new parent orders still without number; outside the save's transaction.
+    void numberNewOrders()
+    {
+        if (!header_)
+            return;
+        ChangeSet& set = *header_;
+        const int changeCode = set.delta->layout->indexOf("CDALTEORCEVE");
+        std::set<std::string> numbered;
+        for (auto& change : set.changes) {
+            if (change.op != data::ChangeOp::Insert || !ChangeSet::text(change.row, set.number).empty() ||
+                ChangeSet::text(change.row, set.sequence) != "00")
+                continue;
+            const std::string branch = ChangeSet::text(change.row, set.branch);
+            if (branch.empty())
+                continue;  // refused with the header's other checks
+            call_.requireBranch(branch);
+            requireBranchExists(branch);
+            if (!numbered.insert(branch).second)
+                throw rpc::ArgumentError("alterações de ORCAEVENTO: mais de uma encomenda nova na mesma filial");
+            const std::string number = nextOrderNumber(call_.store, branch);
+            ChangeSet::set(change.row, set.number, data::Value(number));
+            if (ChangeSet::text(change.row, changeCode).empty())
+                ChangeSet::set(change.row, changeCode, data::Value(number));
+        }
+    }
+
     rpc::Variant run()
     {
         if (header_)
@@ -130,11 +158,10 @@ private:
         const int inclusionOperator = set.delta->layout->indexOf("CDOPEINCOREV");
         const int inclusionMoment = set.delta->layout->indexOf("DTINCLORCEVE");
         const int lastOperator = set.delta->layout->indexOf("CDOPEJUSTORC");
-        const int changeCode = set.delta->layout->indexOf("CDALTEORCEVE");
         bool answered = false;
         for (auto& change : set.changes) {
             if (change.op == data::ChangeOp::Insert)
-                numberNewHeader(set, change.row, changeCode);
+                numberNewHeader(set, change.row);
             if (change.op != data::ChangeOp::Delete) {
                 // This screen writes pending orders only; statuses beyond "1" come from closing.
                 if (status < 0 || ChangeSet::text(change.row, status) != "1")
@@ -161,17 +188,22 @@ private:
         }
     }
 
-    void numberNewHeader(ChangeSet& set, DeltaValues& row, int changeCode)
+    void requireBranchExists(const std::string& branch) const
+    {
+        if (call_.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL",
+                               {{"P_CDFILIAL", data::Value(branch)}}) == std::nullopt)
+            throw rpc::BusinessError(std::string(texts::branchNotFound));
+    }
+
+    void numberNewHeader(ChangeSet& set, DeltaValues& row)
     {
         const std::string branch = ChangeSet::text(row, set.branch);
-        std::string number = ChangeSet::text(row, set.number);
+        const std::string number = ChangeSet::text(row, set.number);
         const std::string sequence = ChangeSet::text(row, set.sequence);
         if (branch.empty() || sequence.empty())
             throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova sem filial ou sequência");
         call_.requireBranch(branch);
-        if (call_.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL",
-                               {{"P_CDFILIAL", data::Value(branch)}}) == std::nullopt)
-            throw rpc::BusinessError(std::string(texts::branchNotFound));
+        requireBranchExists(branch);
         if (sequence == "*") {
             if (number.size() != 10 || !isDigits(number))
                 throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda filha sem o número da principal");
@@ -183,11 +215,7 @@ private:
         if (sequence != "00")
             throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova com a sequência " + sequence +
                                      " (esperada \"00\" ou \"*\")");
-        if (number.empty()) {
-            number = nextOrderNumber(call_.store, branch);
-            if (ChangeSet::text(row, changeCode).empty())
-                ChangeSet::set(row, changeCode, data::Value(number));
-        } else if (!handedOutOrderNumber(call_.store, branch, number)) {
+        if (!handedOutOrderNumber(call_.store, branch, number)) {
             throw rpc::ArgumentError("alterações de ORCAEVENTO: o número de encomenda " + number +
                                      " não foi dado pelo servidor");
         }
@@ -332,8 +360,9 @@ rpc::Variant setEncomenda(const Call& call, const rpc::Array& args)
         if (set.tableSpec == &tables::prazoPgtoRev())
             dropEmptyTerms(set);
 
-    Transaction transaction(call.store);
     OrderSave save(call, std::move(header), std::move(dependents));
+    save.numberNewOrders();
+    Transaction transaction(call.store);
     rpc::Variant answer = save.run();
     transaction.commit();
     return answer;
@@ -374,13 +403,10 @@ rpc::Variant getPrxEncomenda(const Call& call, const rpc::Array& args)
     in.expectCount(2);
     const std::string branch = branchArgument(call, in, 0);
     in.text(1, widths::seller);  // the seller takes no part in the numbering
-    Transaction transaction(call.store);
     if (call.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL", {{"P_CDFILIAL", data::Value(branch)}}) ==
         std::nullopt)
         throw rpc::BusinessError(std::string(texts::branchNotFound));
-    std::string number = nextOrderNumber(call.store, branch);
-    transaction.commit();
-    return rpc::Variant(std::move(number));
+    return rpc::Variant(nextOrderNumber(call.store, branch));
 }
 
 const HandlerFamily family([](MethodRegistry& registry) {
