@@ -23,7 +23,9 @@
 // Transactions: a `Transaction` guard begins on the calling thread's connection, rolls back
 // in its destructor unless `commit()` ran, so a handler that throws leaves nothing
 // half-written. On SQLite a write transaction takes the write lock at once (BEGIN IMMEDIATE),
-// so two writers wait for each other instead of failing halfway.
+// so two writers wait for each other instead of failing halfway; the writers of one store queue
+// on a mutex first, since SQLite's own wait polls with growing sleeps and loses the lock's
+// hand-over between them (another process still waits through SQLite's busy timeout).
 
 #include "data/data_packet.h"
 #include "data/field_def.h"
@@ -168,6 +170,7 @@ private:
     std::string connectionPrefix_;
     std::mutex mutex_;
     std::map<std::thread::id, std::unique_ptr<ThreadState>> threads_;
+    std::mutex sqliteWriter_;  ///< held by the outermost write Transaction on SQLite
 
     ThreadState& threadState();  ///< with its connection open
     ThreadState& stateOfThisThread();
@@ -207,6 +210,7 @@ public:
 private:
     Store& store_;
     ThreadState& state_;
+    std::unique_lock<std::mutex> writer_;  ///< SQLite: this store's write turn
     bool writes_;
     bool outermost_ = false;
     bool done_ = false;
