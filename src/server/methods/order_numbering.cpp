@@ -31,8 +31,6 @@ std::string tenDigits(std::int64_t number)
 }
 
 constexpr std::int64_t kLastNumber = 9999999999;
-/// Order numbers a store reserves at a time: the most a restart can leave unused.
-constexpr std::int64_t kBlockSize = 20;
 
 constexpr std::string_view kHighestOrderInUse = "SELECT NRORCAEVENTO FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL"
                                                 " ORDER BY NRORCAEVENTO DESC LIMIT 1";
@@ -64,7 +62,7 @@ Block& blockOf(const Store& store, std::string_view branch)
 std::int64_t reserveBlock(Store& store, std::string_view branch)
 {
     const SqlParams params{{"P_CDFILIAL", data::Value(branch)}, {"P_NMCONTADOR", data::Value("ORCAEVENTO")},
-                           {"P_NRBLOCO", data::Value(kBlockSize)}};
+                           {"P_NRBLOCO", data::Value(orderNumberBlock)}};
     Transaction transaction(store);
     store.execCount("INSERT INTO CONTADOR (CDFILIAL, NMCONTADOR, NRULTIMO) "
                     "VALUES (:P_CDFILIAL, :P_NMCONTADOR, 0) ON CONFLICT DO NOTHING",
@@ -75,8 +73,8 @@ std::int64_t reserveBlock(Store& store, std::string_view branch)
                             ->toInteger();
     const auto highest = store.scalar(kHighestOrderInUse, {{"P_CDFILIAL", data::Value(branch)}});
     const std::int64_t inUse = highest ? numberOf(highest->toString()) : 0;
-    if (last - kBlockSize < inUse) {
-        last = inUse + kBlockSize;
+    if (last - orderNumberBlock < inUse) {
+        last = inUse + orderNumberBlock;
         SqlParams update = params;
         update.emplace_back("P_NRULTIMO", data::Value(last));
         store.execCount("UPDATE CONTADOR SET NRULTIMO = :P_NRULTIMO "
@@ -84,7 +82,7 @@ std::int64_t reserveBlock(Store& store, std::string_view branch)
                         update);
     }
     // Refused before the commit, so that asking again does not move the counter further.
-    if (last - kBlockSize + 1 > kLastNumber)
+    if (last - orderNumberBlock + 1 > kLastNumber)
         exhausted(branch);
     transaction.commit();
     return last;
@@ -143,7 +141,7 @@ std::string nextOrderNumber(Store& store, std::string_view branch)
     if (const auto number = takeFrom(block))
         return tenDigits(*number);
     const std::int64_t last = reserveBlock(store, branch);
-    const std::int64_t first = last - kBlockSize + 1;
+    const std::int64_t first = last - orderNumberBlock + 1;
     std::lock_guard taking(block.taking);
     block.next = first + 1;
     block.last = std::min(last, kLastNumber);

@@ -14,10 +14,14 @@
 #include "server/methods/order_common.h"
 #include "server/store.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace server::methods {
+
+/// Order numbers a store reserves at a time: the most a restart leaves unused.
+inline constexpr std::int64_t orderNumberBlock = 20;
 
 /// Next order number of the branch, ten digits ("0000000042"). Outside any transaction of the
 /// calling thread: a block reservation commits on its own.
