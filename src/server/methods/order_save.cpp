@@ -72,16 +72,24 @@ struct ChangeSet {
     void apply(Store& store, bool deletions) const
     {
         DeltaWriter writer(store, *tableSpec, *delta->layout);
+        // Inserts in a row go to the database together, in their order among the changes.
+        std::vector<const DeltaValues*> inserts;
+        const auto flush = [&] {
+            if (!inserts.empty())
+                writer.insert(inserts);
+            inserts.clear();
+        };
         for (const auto& change : changes) {
             const bool deletion = change.op == data::ChangeOp::Delete;
             if (deletion != deletions)
                 continue;
             switch (change.op) {
-            case data::ChangeOp::Insert: writer.insert(change.row); break;
-            case data::ChangeOp::Modify: writer.modify(change.old, change.row); break;
+            case data::ChangeOp::Insert: inserts.push_back(&change.row); break;
+            case data::ChangeOp::Modify: flush(); writer.modify(change.old, change.row); break;
             case data::ChangeOp::Delete: writer.remove(change.old); break;
             }
         }
+        flush();
     }
 };
 
