@@ -37,7 +37,10 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-const data::Value* paramNamed(const SqlParams& params, std::string_view name) {
+/// The parameter of that name. Callers list parameters in the order of their placeholders, so
+/// the one at `expected` is tried first: a save's statement of many rows binds hundreds.
+const data::Value* paramNamed(const SqlParams& params, std::string_view name, std::size_t expected) {
+    if (expected < params.size() && params[expected].first == name) return &params[expected].second;
     for (const auto& [key, value] : params)
         if (sameName(key, name)) return &value;
     return nullptr;
@@ -124,7 +127,7 @@ std::optional<Outcome> runSqlite(ThreadState& state, std::string_view sql, const
     for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
         const char* placeholder = sqlite3_bind_parameter_name(statement, index);
         if (!placeholder) throw StoreError("Parâmetro sem nome em" + sqlForLog(sql));
-        const data::Value* value = paramNamed(params, placeholder + 1);
+        const data::Value* value = paramNamed(params, placeholder + 1, static_cast<std::size_t>(index - 1));
         int rc = SQLITE_OK;
         if (!value || value->isNull()) rc = sqlite3_bind_null(statement, index);
         else if (value->kind() == data::ValueKind::Integer) rc = sqlite3_bind_int64(statement, index, value->integer());
@@ -212,7 +215,7 @@ std::optional<Outcome> runPostgres(ThreadState& state, std::string_view sql, con
     std::vector<std::string> texts(prepared.parameters.size());
     std::vector<const char*> values(prepared.parameters.size(), nullptr);
     for (std::size_t i = 0; i < prepared.parameters.size(); ++i) {
-        const data::Value* value = paramNamed(params, prepared.parameters[i]);
+        const data::Value* value = paramNamed(params, prepared.parameters[i], i);
         if (!value || value->isNull()) continue;
         texts[i] = textToBind(*value);
         values[i] = texts[i].c_str();

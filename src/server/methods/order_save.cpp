@@ -157,6 +157,7 @@ private:
     std::map<OrderKey, std::string> childSequences_;  ///< (branch, number, "*") -> sequence given
     std::map<std::string, std::string> newParentNumbers_;  ///< branch -> number of its new parent order
     std::set<OrderKey> insertedHeaders_, deletedHeaders_;
+    std::set<std::string> branchesFound_;  ///< branches whose row this call has found
     OrderKey answer_;
 
     void prepareHeader()
@@ -196,8 +197,10 @@ private:
         }
     }
 
-    void requireBranchExists(const std::string& branch) const
+    void requireBranchExists(const std::string& branch)
     {
+        if (!branchesFound_.insert(branch).second)
+            return;
         if (call_.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL",
                                {{"P_CDFILIAL", data::Value(branch)}}) == std::nullopt)
             throw rpc::BusinessError(std::string(texts::branchNotFound));
