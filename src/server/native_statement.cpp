@@ -96,14 +96,14 @@ std::string positional(std::string_view sql, std::vector<std::string>& names) {
 
 // ---- SQLite -------------------------------------------------------------------------------
 
-data::Value sqliteColumn(sqlite3_stmt* statement) {
-    switch (sqlite3_column_type(statement, 0)) {
+data::Value sqliteColumn(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
     case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return data::Value(static_cast<std::int64_t>(sqlite3_column_int64(statement, 0)));
-    case SQLITE_FLOAT: return data::Value(sqlite3_column_double(statement, 0));
+    case SQLITE_INTEGER: return data::Value(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT: return data::Value(sqlite3_column_double(statement, column));
     default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        return data::Value(std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, 0))));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return data::Value(std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
     }
     }
 }
@@ -140,7 +140,11 @@ std::optional<Outcome> runSqlite(ThreadState& state, std::string_view sql, const
     }
     Outcome outcome;
     int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW && wantFirst) outcome.first = sqliteColumn(statement);
+    if (rc == SQLITE_ROW && wantFirst) {
+        outcome.first.emplace();
+        for (int column = 0; column < sqlite3_column_count(statement); ++column)
+            outcome.first->push_back(sqliteColumn(statement, column));
+    }
     while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE) throw StoreError(std::string("Falha ao executar: ") + sqlite3_errmsg(db) + sqlForLog(sql));
     outcome.changed = sqlite3_stmt_readonly(statement) ? 0 : sqlite3_changes(db);
@@ -162,10 +166,10 @@ std::string resultError(PGconn* connection, PGresult* result) {
 using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
 /// A cell in the type QtSql gave it before: numbers as numbers, dates as dates, the rest as text.
-data::Value postgresCell(const PGresult* result) {
-    if (PQgetisnull(result, 0, 0)) return {};
-    const std::string_view text(PQgetvalue(result, 0, 0), static_cast<std::size_t>(PQgetlength(result, 0, 0)));
-    switch (PQftype(result, 0)) {
+data::Value postgresCell(const PGresult* result, int column) {
+    if (PQgetisnull(result, 0, column)) return {};
+    const std::string_view text(PQgetvalue(result, 0, column), static_cast<std::size_t>(PQgetlength(result, 0, column)));
+    switch (PQftype(result, column)) {
     case 20:    // int8
     case 21:    // int2
     case 23:    // int4
@@ -227,7 +231,11 @@ std::optional<Outcome> runPostgres(ThreadState& state, std::string_view sql, con
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw StoreError("Falha ao executar: " + resultError(connection, result.get()) + sqlForLog(sql));
     Outcome outcome;
-    if (wantFirst && PQntuples(result.get()) > 0 && PQnfields(result.get()) > 0) outcome.first = postgresCell(result.get());
+    if (wantFirst && PQntuples(result.get()) > 0) {
+        outcome.first.emplace();
+        for (int column = 0; column < PQnfields(result.get()); ++column)
+            outcome.first->push_back(postgresCell(result.get(), column));
+    }
     outcome.changed = std::atoi(PQcmdTuples(result.get()));
     return outcome;
 }

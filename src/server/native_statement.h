@@ -10,14 +10,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server::native {
 
-/// What one statement did: the rows it changed and, when asked, the first column of its first
-/// row (nullopt: no row).
+/// What one statement did: the rows it changed and, when asked, its first row (nullopt: no row).
 struct Outcome {
     int changed = 0;
-    std::optional<data::Value> first;
+    std::optional<std::vector<data::Value>> first;
 };
 
 /// Runs one statement with its parameters. Returns nullopt when the connection cannot be used

@@ -448,19 +448,29 @@ void Store::selectRows(std::string_view sql, const SqlParams& params, const data
 }
 
 std::optional<data::Value> Store::scalar(std::string_view sql, const SqlParams& params) {
+    auto row = firstRow(sql, params);
+    if (!row) return std::nullopt;
+    return row->empty() ? data::Value() : std::move(row->front());
+}
+
+std::optional<std::vector<data::Value>> Store::firstRow(std::string_view sql, const SqlParams& params) {
     if (auto outcome = runNative(sql, params, true)) return std::move(outcome->first);
     QSqlQuery& query = run(sql, params);
-    std::optional<data::Value> result;
+    std::optional<std::vector<data::Value>> result;
     if (query.next()) {
-        const QVariant cell = query.value(0);
-        if (cell.isNull()) result = data::Value();
-        else if (cell.metaType().id() == QMetaType::Double) result = data::Value(cell.toDouble());
-        else if (cell.metaType().id() == QMetaType::LongLong || cell.metaType().id() == QMetaType::Int ||
-                 cell.metaType().id() == QMetaType::ULongLong || cell.metaType().id() == QMetaType::UInt)
-            result = data::Value(static_cast<std::int64_t>(cell.toLongLong()));
-        else if (cell.metaType().id() == QMetaType::QDateTime) result = data::Value(*dateTimeOf(cell));
-        else if (cell.metaType().id() == QMetaType::QDate) result = data::Value(*dateOf(cell));
-        else result = data::Value(cell.toString().toStdString());
+        result.emplace();
+        const QSqlRecord record = query.record();
+        for (int column = 0; column < record.count(); ++column) {
+            const QVariant cell = query.value(column);
+            const int type = cell.metaType().id();
+            if (cell.isNull()) result->emplace_back();
+            else if (type == QMetaType::Double) result->emplace_back(cell.toDouble());
+            else if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong || type == QMetaType::UInt)
+                result->emplace_back(static_cast<std::int64_t>(cell.toLongLong()));
+            else if (type == QMetaType::QDateTime) result->emplace_back(*dateTimeOf(cell));
+            else if (type == QMetaType::QDate) result->emplace_back(*dateOf(cell));
+            else result->emplace_back(cell.toString().toStdString());
+        }
     }
     query.finish();
     return result;

@@ -158,6 +158,9 @@ public:
     void selectRows(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout, const RowSink& sink);
     /// The first column of the first row, or nullopt when there is no row.
     std::optional<data::Value> scalar(std::string_view sql, const SqlParams& params = {});
+    /// The first row's columns in the result's order (numbers, text, dates as scalar() gives
+    /// them), or nullopt when there is no row: a lookup by key, kept prepared like scalar's.
+    std::optional<std::vector<data::Value>> firstRow(std::string_view sql, const SqlParams& params = {});
 
     /// Runs a script of statements without parameters (migrations): statements separated by
     /// ";" outside quotes, "--" comments skipped.

@@ -92,19 +92,17 @@ void DeltaWriter::checkValues(const DeltaValues& row, const DeltaValues* old)
     // constants, never a caller's text.
     std::string sql = "SELECT ";
     SqlParams params;
-    data::FieldDefs found;
     for (const auto& [column, code] : unknown) {
         const std::string name = "R" + std::to_string(params.size());
         sql += (params.empty() ? "" : ", ") + std::string("(SELECT COUNT(*) FROM ") +
                std::string(column->reference->table) + " WHERE " + std::string(column->reference->key) + " = :" +
                name + ") AS " + name;
         params.emplace_back(name, data::Value(code));
-        found.push_back(data::integerField(name));
     }
-    const data::DataPacket counts = store_.select(sql, params, std::move(found));
+    const auto counts = store_.firstRow(sql, params);
     for (std::size_t i = 0; i < unknown.size(); ++i) {
         const auto& [column, code] = unknown[i];
-        if (counts.rows.empty() || counts.value(0, "R" + std::to_string(i)).toInteger() == 0)
+        if (!counts || i >= counts->size() || (*counts)[i].toInteger() == 0)
             refuse(*column, "com código " + code + " não cadastrado");
         known_.insert({column->name, code});
     }
