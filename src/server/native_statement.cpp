@@ -119,15 +119,24 @@ std::optional<Outcome> runSqlite(ThreadState& state, std::string_view sql, const
             throw StoreError(std::string("Falha ao preparar: ") + sqlite3_errmsg(db) + sqlForLog(sql));
         }
         cached.sqlite = statement;
+        // Looked up once: SQLite finds a parameter's name by walking the list of all of them.
+        for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
+            const char* placeholder = sqlite3_bind_parameter_name(statement, index);
+            if (!placeholder) {
+                sqlite3_finalize(statement);
+                state.nativeWrites.erase(std::string(sql));
+                throw StoreError("Parâmetro sem nome em" + sqlForLog(sql));
+            }
+            cached.parameters.emplace_back(placeholder + 1);
+        }
     }
     auto* statement = static_cast<sqlite3_stmt*>(cached.sqlite);
     // Reset whatever happens below, so that the statement never keeps a lock.
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> resetter(statement, sqlite3_reset);
     sqlite3_clear_bindings(statement);
-    for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
-        const char* placeholder = sqlite3_bind_parameter_name(statement, index);
-        if (!placeholder) throw StoreError("Parâmetro sem nome em" + sqlForLog(sql));
-        const data::Value* value = paramNamed(params, placeholder + 1, static_cast<std::size_t>(index - 1));
+    for (int index = 1; index <= static_cast<int>(cached.parameters.size()); ++index) {
+        const data::Value* value = paramNamed(params, cached.parameters[static_cast<std::size_t>(index - 1)],
+                                              static_cast<std::size_t>(index - 1));
         int rc = SQLITE_OK;
         if (!value || value->isNull()) rc = sqlite3_bind_null(statement, index);
         else if (value->kind() == data::ValueKind::Integer) rc = sqlite3_bind_int64(statement, index, value->integer());

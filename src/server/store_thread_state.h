@@ -24,7 +24,7 @@ struct NativeStatement {
 struct NativeWrite {
     void* sqlite = nullptr;              ///< sqlite3_stmt*
     std::string postgresName;            ///< PostgreSQL: the prepared statement's name on the connection
-    std::vector<std::string> parameters; ///< PostgreSQL: the name behind each $n
+    std::vector<std::string> parameters; ///< the name behind each placeholder, in number order
 };
 
 struct ThreadState {
