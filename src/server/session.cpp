@@ -146,16 +146,15 @@ std::optional<Session> SessionManager::find(const std::string& token) {
     if (token.size() != 64) return std::nullopt;
     const std::string digest = tokenDigest(token);
     const std::string limit = localNowText(static_cast<std::int64_t>(idleLimit_.count()) * 60);
-    const data::DataPacket found = store_.select(
+    // A lookup by key on a statement kept prepared: every call of every instance asks the
+    // database, the only place that knows whether another instance ended the session.
+    const auto found = store_.firstRow(
         "SELECT S.CDOPERADOR, O.NMOPERADOR, O.CDFILIAL, O.IDMODUFILI FROM SESSAOSERV S"
         " JOIN OPERADOR O ON O.CDOPERADOR = S.CDOPERADOR"
         " WHERE S.CDTOKENHASH = :HASH AND S.DTHRULTACESSO >= :LIMITE AND O.IDOPERATIVO = 'S'",
-        {{"HASH", data::Value(digest)}, {"LIMITE", data::Value(limit)}},
-        {data::textField("CDOPERADOR", 12), data::textField("NMOPERADOR", 40), data::textField("CDFILIAL", 4),
-         data::textField("IDMODUFILI", 1)});
-    if (found.rowCount() != 1) return std::nullopt;
-    Session session{found.value(0, "CDOPERADOR").toString(), found.value(0, "NMOPERADOR").toString(),
-                    found.value(0, "CDFILIAL").toString(), found.value(0, "IDMODUFILI").toString() == "S"};
+        {{"HASH", data::Value(digest)}, {"LIMITE", data::Value(limit)}});
+    if (!found || found->size() != 4) return std::nullopt;
+    Session session{(*found)[0].toString(), (*found)[1].toString(), (*found)[2].toString(), (*found)[3].toString() == "S"};
     // The last access needs minutes, not calls: it is written at most once a minute per session.
     const auto now = std::chrono::steady_clock::now();
     {

@@ -12,8 +12,10 @@
 // one peer never holds up another peer, and a success takes back only its own count.
 // At most a few passwords are checked at a time, each costing 64 MiB.
 //
-// A session is looked up in the database on every call, so a deactivated operator is refused at
-// the next call; its last access is written at most once a minute.
+// A session is looked up in the database on every call (one prepared lookup by key), so a
+// deactivated operator or a session ended on any instance sharing the database is refused at
+// the next call; no instance keeps a copy that could outlive it. Its last access is written at
+// most once a minute.
 
 #include "server/store.h"
 

@@ -2,6 +2,7 @@
 
 #include "server/clock.h"
 #include "server/native_select.h"
+#include "server/native_statement.h"
 #include "server/store_thread_state.h"
 
 #include "rpc/errors.h"
@@ -200,6 +201,7 @@ Store::Store(DatabaseUrl url) : url_(std::move(url)), id_(nextStoreId++) {
 void ThreadState::close() {
     for (auto& [sql, statement] : native) native::release(Engine::Sqlite, *this, statement);
     native.clear();
+    native::releaseWrites(*this);
     // Closed first, so that the statements do not try to free themselves on a lost connection.
     database.close();
     prepared.clear();
@@ -255,6 +257,8 @@ ThreadState& Store::stateOfThisThread() {
 }
 
 QSqlDatabase Store::connection() { return threadState().database; }
+
+bool Store::inTransaction() { return stateOfThisThread().transactionDepth > 0; }
 
 QSqlDatabase Store::openConnection(const std::string& name) {
     const QString qname = QString::fromStdString(name);
@@ -380,9 +384,20 @@ QSqlQuery& Store::run(std::string_view sql, const SqlParams& params) {
     return query;
 }
 
+std::optional<native::Outcome> Store::runNative(std::string_view sql, const SqlParams& params, bool wantFirst) {
+    if (params.empty() && unpreparable(sql)) return std::nullopt;
+    ThreadState& state = threadState();
+    try {
+        return native::run(engine(), state, sql, params, wantFirst);
+    } catch (const StoreError& error) {
+        failNative(state, error);
+    }
+}
+
 int Store::execCount(std::string_view sql, const SqlParams& params) {
     // Outside a transaction a change commits at once: the call has written.
     if (ThreadState& state = threadState(); state.transactionDepth == 0) ++state.writes;
+    if (const auto outcome = runNative(sql, params, false)) return outcome->changed;
     QSqlQuery& query = run(sql, params);
     const int count = query.numRowsAffected();
     query.finish();
@@ -433,18 +448,29 @@ void Store::selectRows(std::string_view sql, const SqlParams& params, const data
 }
 
 std::optional<data::Value> Store::scalar(std::string_view sql, const SqlParams& params) {
+    auto row = firstRow(sql, params);
+    if (!row) return std::nullopt;
+    return row->empty() ? data::Value() : std::move(row->front());
+}
+
+std::optional<std::vector<data::Value>> Store::firstRow(std::string_view sql, const SqlParams& params) {
+    if (auto outcome = runNative(sql, params, true)) return std::move(outcome->first);
     QSqlQuery& query = run(sql, params);
-    std::optional<data::Value> result;
+    std::optional<std::vector<data::Value>> result;
     if (query.next()) {
-        const QVariant cell = query.value(0);
-        if (cell.isNull()) result = data::Value();
-        else if (cell.metaType().id() == QMetaType::Double) result = data::Value(cell.toDouble());
-        else if (cell.metaType().id() == QMetaType::LongLong || cell.metaType().id() == QMetaType::Int ||
-                 cell.metaType().id() == QMetaType::ULongLong || cell.metaType().id() == QMetaType::UInt)
-            result = data::Value(static_cast<std::int64_t>(cell.toLongLong()));
-        else if (cell.metaType().id() == QMetaType::QDateTime) result = data::Value(*dateTimeOf(cell));
-        else if (cell.metaType().id() == QMetaType::QDate) result = data::Value(*dateOf(cell));
-        else result = data::Value(cell.toString().toStdString());
+        result.emplace();
+        const QSqlRecord record = query.record();
+        for (int column = 0; column < record.count(); ++column) {
+            const QVariant cell = query.value(column);
+            const int type = cell.metaType().id();
+            if (cell.isNull()) result->emplace_back();
+            else if (type == QMetaType::Double) result->emplace_back(cell.toDouble());
+            else if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong || type == QMetaType::UInt)
+                result->emplace_back(static_cast<std::int64_t>(cell.toLongLong()));
+            else if (type == QMetaType::QDateTime) result->emplace_back(*dateTimeOf(cell));
+            else if (type == QMetaType::QDate) result->emplace_back(*dateOf(cell));
+            else result->emplace_back(cell.toString().toStdString());
+        }
     }
     query.finish();
     return result;
@@ -462,6 +488,10 @@ void Store::execScript(std::string_view script) {
 std::optional<QSqlError> Store::runControl(ThreadState& state, const char* sql) {
     if (!state.database.isOpen())
         return QSqlError(QString(), QStringLiteral("A conexão com o banco de dados está fechada."), QSqlError::ConnectionError);
+    if (const auto outcome = native::control(engine(), state, sql); outcome.ran) {
+        if (outcome.error.empty()) return std::nullopt;
+        return QSqlError(QString(), QString::fromStdString(outcome.error), QSqlError::TransactionError);
+    }
     QSqlQuery query(state.database);
     if (query.exec(QString::fromLatin1(sql))) return std::nullopt;
     return query.lastError();

@@ -1,8 +1,9 @@
 #pragma once
 // The server's database: SQLite (one file) or PostgreSQL, through QtSql, with one schema and
 // one code path. Every SQL value is a bound parameter; SQL text lives in src/server only.
-// Large reads (select) go through the engine's own client library on the same connection
-// (native_select.h); everything else through QtSql.
+// Large reads (select), changes and one-value reads (execCount, scalar) and transaction control
+// go through the engine's own client library on the same connection (native_select.h,
+// native_statement.h); exec() and migrations through QtSql.
 //
 // Values: dates and date-times are stored as "YYYY-MM-DD" / "YYYY-MM-DD HH:MM:SS" (text on
 // SQLite, DATE / TIMESTAMP on PostgreSQL); codes are VARCHAR. PostgreSQL refuses text longer
@@ -22,7 +23,9 @@
 // Transactions: a `Transaction` guard begins on the calling thread's connection, rolls back
 // in its destructor unless `commit()` ran, so a handler that throws leaves nothing
 // half-written. On SQLite a write transaction takes the write lock at once (BEGIN IMMEDIATE),
-// so two writers wait for each other instead of failing halfway.
+// so two writers wait for each other instead of failing halfway; the writers of one store queue
+// on a mutex first, since SQLite's own wait polls with growing sleeps and loses the lock's
+// hand-over between them (another process still waits through SQLite's busy timeout).
 
 #include "data/data_packet.h"
 #include "data/field_def.h"
@@ -49,6 +52,9 @@
 namespace server {
 
 struct ThreadState;
+namespace native {
+struct Outcome;
+}
 
 enum class Engine { Sqlite, Postgres };
 
@@ -103,6 +109,11 @@ public:
 
     Engine engine() const { return url_.engine; }
     const DatabaseUrl& url() const { return url_; }
+    /// Names this store among every store of the process, never reused: what a cache kept
+    /// beside a store is keyed by.
+    std::uint64_t instanceId() const { return id_; }
+    /// Whether the calling thread is inside a Transaction guard of this store.
+    bool inTransaction();
 
     /// Creates the schema-version table if needed and applies, in number order, every numbered
     /// migration of this engine not applied yet, each in its own transaction. Safe when several
@@ -147,6 +158,9 @@ public:
     void selectRows(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout, const RowSink& sink);
     /// The first column of the first row, or nullopt when there is no row.
     std::optional<data::Value> scalar(std::string_view sql, const SqlParams& params = {});
+    /// The first row's columns in the result's order (numbers, text, dates as scalar() gives
+    /// them), or nullopt when there is no row: a lookup by key, kept prepared like scalar's.
+    std::optional<std::vector<data::Value>> firstRow(std::string_view sql, const SqlParams& params = {});
 
     /// Runs a script of statements without parameters (migrations): statements separated by
     /// ";" outside quotes, "--" comments skipped.
@@ -159,6 +173,7 @@ private:
     std::string connectionPrefix_;
     std::mutex mutex_;
     std::map<std::thread::id, std::unique_ptr<ThreadState>> threads_;
+    std::mutex sqliteWriter_;  ///< held by the outermost write Transaction on SQLite
 
     ThreadState& threadState();  ///< with its connection open
     ThreadState& stateOfThisThread();
@@ -176,6 +191,9 @@ private:
     QSqlQuery& prepared(std::string_view sql);
     /// Binds and runs the thread's prepared statement (select, scalar, execCount).
     QSqlQuery& run(std::string_view sql, const SqlParams& params);
+    /// execCount and scalar on the engine's own client library (native_statement.h); nullopt
+    /// when the statement must go through QtSql.
+    std::optional<native::Outcome> runNative(std::string_view sql, const SqlParams& params, bool wantFirst);
 };
 
 /// RAII transaction on the calling thread's connection of a store. Guards nest: only the
@@ -195,6 +213,7 @@ public:
 private:
     Store& store_;
     ThreadState& state_;
+    std::unique_lock<std::mutex> writer_;  ///< SQLite: this store's write turn
     bool writes_;
     bool outermost_ = false;
     bool done_ = false;

@@ -20,12 +20,20 @@ struct NativeStatement {
     std::vector<std::string> parameters; ///< PostgreSQL: the name behind each $n
 };
 
+/// A write or one-value read prepared on the engine's own client library (native_statement.cpp).
+struct NativeWrite {
+    void* sqlite = nullptr;              ///< sqlite3_stmt*
+    std::string postgresName;            ///< PostgreSQL: the prepared statement's name on the connection
+    std::vector<std::string> parameters; ///< the name behind each placeholder, in number order
+};
+
 struct ThreadState {
     std::string name;  ///< the QSqlDatabase connection name
     QSqlDatabase database;
     std::unordered_map<std::string, QSqlQuery> prepared;  ///< by SQL text
     QSqlQuery scratch;  ///< the last statement run unprepared
     std::unordered_map<std::string, NativeStatement> native;  ///< by SQL text
+    std::unordered_map<std::string, NativeWrite> nativeWrites;  ///< by SQL text
     int transactionDepth = 0;
     bool rollbackOnly = false;  ///< an inner guard ended without commit: the outer one must not commit
     /// Writes committed, or sent to commit, on this thread: a call that moved it cannot be run again.

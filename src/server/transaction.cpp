@@ -7,6 +7,7 @@ namespace server {
 Transaction::Transaction(Store& store, Mode mode) : store_(store), state_(store.threadState()), writes_(mode == Mode::Write) {
     if (state_.transactionDepth == 0) {
         const bool sqliteWrite = store.engine() == Engine::Sqlite && mode == Mode::Write;
+        if (sqliteWrite) writer_ = std::unique_lock(store.sqliteWriter_);
         const char* begin = sqliteWrite ? "BEGIN IMMEDIATE" : "BEGIN";
         if (const auto error = store_.runControl(state_, begin))
             store_.fail(state_, std::string("Falha na transação (") + begin + "): ", *error, begin);
@@ -26,6 +27,7 @@ Transaction::~Transaction() {
     // Nothing to report from here: the error that brought us here is already on its way.
     store_.runControl(state_, "ROLLBACK");
     state_.rollbackOnly = false;
+    if (writer_) writer_.unlock();
 }
 
 void Transaction::commit() {
@@ -40,10 +42,10 @@ void Transaction::commit() {
     }
     // Once COMMIT is sent the call may have written, whatever the answer says.
     if (writes_) ++state_.writes;
-    if (const auto error = store_.runControl(state_, "COMMIT")) {
-        store_.runControl(state_, "ROLLBACK");
-        store_.fail(state_, "Falha ao gravar a transação: ", *error, "COMMIT");
-    }
+    const auto error = store_.runControl(state_, "COMMIT");
+    if (error) store_.runControl(state_, "ROLLBACK");
+    if (writer_) writer_.unlock();
+    if (error) store_.fail(state_, "Falha ao gravar a transação: ", *error, "COMMIT");
 }
 
 }  // namespace server

@@ -245,6 +245,49 @@ TEST_P(StoreTest, ErrorsNameTheStatementByAShortPrefixAndNeverItsValues) {
     }
 }
 
+TEST_P(StoreTest, ValuesOfEveryKindAreWrittenAndReadBackEqual) {
+    store().execCount("CREATE TABLE VALORES_TESTE (CHAVE VARCHAR(4) PRIMARY KEY, TEXTO VARCHAR(40), INTEIRO BIGINT,"
+                      " VALOR DOUBLE PRECISION, DIA DATE, MOMENTO TIMESTAMP)");
+    const auto day = *data::Date::fromYmd(2026, 2, 28);
+    struct Case {
+        const char* column;
+        Value value;
+        data::FieldDef field;
+    };
+    const Case cases[] = {
+        {"TEXTO", Value("Pão d'água — maçã; '--' :X"), data::textField("TEXTO", 40)},
+        {"TEXTO", Value(), data::textField("TEXTO", 40)},
+        {"INTEIRO", Value(std::int64_t{9999999999}), data::integerField("INTEIRO")},
+        {"INTEIRO", Value(std::int64_t{-42}), data::integerField("INTEIRO")},
+        {"VALOR", Value(0.1), data::floatField("VALOR")},
+        {"VALOR", Value(-123456789012.25), data::floatField("VALOR")},
+        {"VALOR", Value(1e-9), data::floatField("VALOR")},
+        {"DIA", Value(day), data::dateField("DIA")},
+        {"MOMENTO", Value(*data::DateTime::fromParts(day, 23, 59, 58)), data::dateTimeField("MOMENTO")},
+        {"MOMENTO", Value(), data::dateTimeField("MOMENTO")},
+    };
+    int key = 0;
+    for (const auto& c : cases) {
+        const Value name(std::to_string(++key));
+        EXPECT_EQ(store().execCount("INSERT INTO VALORES_TESTE (CHAVE, " + std::string(c.column) + ") VALUES (:K, :V)",
+                                    {{"K", name}, {"V", c.value}}),
+                  1);
+        const data::DataPacket back = store().select(
+            "SELECT " + std::string(c.column) + " FROM VALORES_TESTE WHERE CHAVE = :K", {{"K", name}}, {c.field});
+        ASSERT_EQ(back.rowCount(), 1u);
+        EXPECT_EQ(back.value(0, c.column), c.value) << c.column << " " << c.value.toString();
+        if (c.field.type != data::FieldType::Date && c.field.type != data::FieldType::DateTime)
+            EXPECT_EQ(store().scalar("SELECT " + std::string(c.column) + " FROM VALORES_TESTE WHERE CHAVE = :K", {{"K", name}}),
+                      c.value)
+                << c.column << " " << c.value.toString();
+    }
+    // One parameter in two places, and the count of rows a change touched.
+    EXPECT_EQ(store().execCount("UPDATE VALORES_TESTE SET TEXTO = :T WHERE TEXTO IS NULL OR TEXTO <> :T", {{"T", Value("x")}}),
+              key);
+    EXPECT_EQ(store().execCount("DELETE FROM VALORES_TESTE WHERE CHAVE = :K", {{"K", Value("none")}}), 0);
+    EXPECT_EQ(store().scalar("SELECT CHAVE FROM VALORES_TESTE WHERE CHAVE = :K", {{"K", Value("none")}}), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::forEachEngine(), testing::engineName);
 
 }  // namespace

@@ -92,19 +92,17 @@ void DeltaWriter::checkValues(const DeltaValues& row, const DeltaValues* old)
     // constants, never a caller's text.
     std::string sql = "SELECT ";
     SqlParams params;
-    data::FieldDefs found;
     for (const auto& [column, code] : unknown) {
         const std::string name = "R" + std::to_string(params.size());
         sql += (params.empty() ? "" : ", ") + std::string("(SELECT COUNT(*) FROM ") +
                std::string(column->reference->table) + " WHERE " + std::string(column->reference->key) + " = :" +
                name + ") AS " + name;
         params.emplace_back(name, data::Value(code));
-        found.push_back(data::integerField(name));
     }
-    const data::DataPacket counts = store_.select(sql, params, std::move(found));
+    const auto counts = store_.firstRow(sql, params);
     for (std::size_t i = 0; i < unknown.size(); ++i) {
         const auto& [column, code] = unknown[i];
-        if (counts.rows.empty() || counts.value(0, "R" + std::to_string(i)).toInteger() == 0)
+        if (!counts || i >= counts->size() || (*counts)[i].toInteger() == 0)
             refuse(*column, "com código " + code + " não cadastrado");
         known_.insert({column->name, code});
     }
@@ -176,23 +174,43 @@ std::string DeltaWriter::oldValuesCondition(const DeltaValues& old, SqlParams& p
 
 void DeltaWriter::insert(const DeltaValues& row)
 {
-    checkValues(row);
+    insert(std::vector<const DeltaValues*>{&row});
+}
+
+void DeltaWriter::insert(const std::vector<const DeltaValues*>& rows)
+{
+    for (const DeltaValues* row : rows)
+        checkValues(*row);
     if (spec_.tolerant) {
-        upsert(row);
+        for (const DeltaValues* row : rows)
+            upsert(*row);
         return;
     }
-    std::string names, values;
-    SqlParams params;
-    for (const auto& column : columns_) {
-        const std::string name = "V" + std::to_string(params.size());
+    // At most this many rows to a statement: few distinct texts to prepare, far below the
+    // engines' limits on parameters.
+    constexpr std::size_t rowsPerStatement = 32;
+    std::string names;
+    for (const auto& column : columns_)
         names += (names.empty() ? "" : ", ") + column.name;
-        values += (values.empty() ? ":" : ", :") + name;
-        params.emplace_back(name, column.key ? keyValue(row, column) : storedValue(row, column));
+    for (std::size_t first = 0; first < rows.size(); first += rowsPerStatement) {
+        const std::size_t count = std::min(rowsPerStatement, rows.size() - first);
+        std::string values;
+        SqlParams params;
+        for (std::size_t i = first; i < first + count; ++i) {
+            std::string tuple;
+            for (const auto& column : columns_) {
+                const std::string name = "V" + std::to_string(params.size());
+                tuple += (tuple.empty() ? ":" : ", :") + name;
+                params.emplace_back(name, column.key ? keyValue(*rows[i], column) : storedValue(*rows[i], column));
+            }
+            values += (values.empty() ? "(" : ", (") + tuple + ")";
+        }
+        const std::string sql =
+            "INSERT INTO " + std::string(spec_.table) + " (" + names + ") VALUES " + values + " ON CONFLICT DO NOTHING";
+        // A row whose key is taken (stored already, or twice in the call) is not written.
+        if (store_.execCount(sql, params) != static_cast<int>(count))
+            conflict();
     }
-    const std::string sql = "INSERT INTO " + std::string(spec_.table) + " (" + names + ") VALUES (" + values +
-                            ") ON CONFLICT DO NOTHING";
-    if (store_.execCount(sql, params) == 0)
-        conflict();
 }
 
 void DeltaWriter::upsert(const DeltaValues& row)

@@ -60,6 +60,8 @@ public:
     DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout);
 
     void insert(const DeltaValues& row);
+    /// Inserts the rows in their order, several to a statement (a round trip each on PostgreSQL).
+    void insert(const std::vector<const DeltaValues*>& rows);
     void modify(const DeltaValues& old, const DeltaValues& row);
     void remove(const DeltaValues& old);
 

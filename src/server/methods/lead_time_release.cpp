@@ -51,12 +51,18 @@ std::optional<data::DateTime> LeadTimeReleases::delivery(const OrderKey& order) 
 }
 
 bool LeadTimeReleases::insideLeadTime(const OrderKey& order, const std::string& product) {
-    const auto hoursText = call_.store.scalar("SELECT HRLIMPRODORE FROM PRODUTO WHERE CDPRODUTO = :P_CDPRODUTO",
-                                              {{"P_CDPRODUTO", data::Value(product)}});
-    const std::string hours = hoursText ? std::string(withoutPadding(hoursText->toString())) : std::string();
-    std::int64_t leadHours = 0;
-    const auto [end, error] = std::from_chars(hours.data(), hours.data() + hours.size(), leadHours);
-    if (hours.empty() || error != std::errc() || end != hours.data() + hours.size() || leadHours <= 0) return false;
+    auto known = leadHours_.find(product);
+    if (known == leadHours_.end()) {
+        const auto hoursText = call_.store.scalar("SELECT HRLIMPRODORE FROM PRODUTO WHERE CDPRODUTO = :P_CDPRODUTO",
+                                                  {{"P_CDPRODUTO", data::Value(product)}});
+        const std::string hours = hoursText ? std::string(withoutPadding(hoursText->toString())) : std::string();
+        std::int64_t parsed = 0;
+        const auto [end, error] = std::from_chars(hours.data(), hours.data() + hours.size(), parsed);
+        const bool valid = !hours.empty() && error == std::errc() && end == hours.data() + hours.size() && parsed > 0;
+        known = leadHours_.emplace(product, valid ? parsed : 0).first;
+    }
+    const std::int64_t leadHours = known->second;
+    if (leadHours <= 0) return false;
     // Without a delivery moment the order is as late as it can be.
     const std::optional<data::DateTime> moment = delivery(order);
     if (!moment) return true;

@@ -49,6 +49,7 @@ private:
     const Call& call_;
     std::string session_;
     std::map<OrderKey, std::optional<data::DateTime>> deliveries_;
+    std::map<std::string, std::int64_t> leadHours_;  ///< by product, read once per call (0: none)
 };
 
 }  // namespace server::methods

@@ -2,9 +2,14 @@
 
 #include "rpc/errors.h"
 
+#include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
 
 namespace server::methods {
 namespace {
@@ -23,6 +28,73 @@ std::string tenDigits(std::int64_t number)
     char text[24];
     std::snprintf(text, sizeof text, "%010lld", static_cast<long long>(number));
     return text;
+}
+
+constexpr std::int64_t kLastNumber = 9999999999;
+
+constexpr std::string_view kHighestOrderInUse = "SELECT NRORCAEVENTO FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL"
+                                                " ORDER BY NRORCAEVENTO DESC LIMIT 1";
+
+[[noreturn]] void exhausted(std::string_view branch)
+{
+    throw rpc::BusinessError("Numeração esgotada para a filial " + std::string(branch) + ".");
+}
+
+/// The numbers of one branch a store reserved and has not handed out yet: next..last.
+struct Block {
+    std::mutex reserving;  ///< held across a reservation, so that one thread reserves at a time
+    std::mutex taking;     ///< held only while next and last are read or moved, never across SQL
+    std::int64_t next = 1;
+    std::int64_t last = 0;
+};
+
+/// Blocks by (store, branch); entries live as long as the process, so a reference stays valid.
+Block& blockOf(const Store& store, std::string_view branch)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<std::uint64_t, std::string>, Block> blocks;
+    std::lock_guard lock(mutex);
+    return blocks[{store.instanceId(), std::string(branch)}];
+}
+
+/// Moves the branch's counter a block ahead (and past the highest number stored, should rows have
+/// come in another way) in a transaction of its own; gives the block's last number.
+std::int64_t reserveBlock(Store& store, std::string_view branch)
+{
+    const SqlParams params{{"P_CDFILIAL", data::Value(branch)}, {"P_NMCONTADOR", data::Value("ORCAEVENTO")},
+                           {"P_NRBLOCO", data::Value(orderNumberBlock)}};
+    Transaction transaction(store);
+    store.execCount("INSERT INTO CONTADOR (CDFILIAL, NMCONTADOR, NRULTIMO) "
+                    "VALUES (:P_CDFILIAL, :P_NMCONTADOR, 0) ON CONFLICT DO NOTHING",
+                    params);
+    std::int64_t last = store.scalar("UPDATE CONTADOR SET NRULTIMO = NRULTIMO + :P_NRBLOCO "
+                                     "WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = :P_NMCONTADOR RETURNING NRULTIMO",
+                                     params)
+                            ->toInteger();
+    const auto highest = store.scalar(kHighestOrderInUse, {{"P_CDFILIAL", data::Value(branch)}});
+    const std::int64_t inUse = highest ? numberOf(highest->toString()) : 0;
+    if (last - orderNumberBlock < inUse) {
+        last = inUse + orderNumberBlock;
+        SqlParams update = params;
+        update.emplace_back("P_NRULTIMO", data::Value(last));
+        store.execCount("UPDATE CONTADOR SET NRULTIMO = :P_NRULTIMO "
+                        "WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = :P_NMCONTADOR",
+                        update);
+    }
+    // Refused before the commit, so that asking again does not move the counter further.
+    if (last - orderNumberBlock + 1 > kLastNumber)
+        exhausted(branch);
+    transaction.commit();
+    return last;
+}
+
+/// The next number of the block, if it holds one.
+std::optional<std::int64_t> takeFrom(Block& block)
+{
+    std::lock_guard lock(block.taking);
+    if (block.next > block.last)
+        return std::nullopt;
+    return block.next++;
 }
 
 /// `highestInUse` selects the highest number already stored for :P_CDFILIAL (through the key's
@@ -51,8 +123,8 @@ std::string nextCounter(Store& store, std::string_view branch, std::string_view 
                         "WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = :P_NMCONTADOR",
                         update);
     }
-    if (next > 9999999999)
-        throw rpc::BusinessError("Numeração esgotada para a filial " + std::string(branch) + ".");
+    if (next > kLastNumber)
+        exhausted(branch);
     return tenDigits(next);
 }
 
@@ -60,18 +132,36 @@ std::string nextCounter(Store& store, std::string_view branch, std::string_view 
 
 std::string nextOrderNumber(Store& store, std::string_view branch)
 {
-    return nextCounter(store, branch, "ORCAEVENTO",
-                       "SELECT NRORCAEVENTO FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL"
-                       " ORDER BY NRORCAEVENTO DESC LIMIT 1");
+    assert(!store.inTransaction() && "a block reservation must commit on its own");
+    Block& block = blockOf(store, branch);
+    if (const auto number = takeFrom(block))
+        return tenDigits(*number);
+    std::lock_guard reserving(block.reserving);
+    // Another thread may have reserved while this one waited.
+    if (const auto number = takeFrom(block))
+        return tenDigits(*number);
+    const std::int64_t last = reserveBlock(store, branch);
+    const std::int64_t first = last - orderNumberBlock + 1;
+    std::lock_guard taking(block.taking);
+    block.next = first + 1;
+    block.last = std::min(last, kLastNumber);
+    return tenDigits(first);
 }
 
 bool handedOutOrderNumber(Store& store, std::string_view branch, std::string_view number)
 {
     if (number.size() != 10 || !isDigits(number))
         return false;
+    const std::int64_t asked = numberOf(number);
+    {
+        Block& block = blockOf(store, branch);
+        std::lock_guard lock(block.taking);
+        if (asked >= block.next && asked <= block.last)
+            return false;
+    }
     const auto last = store.scalar("SELECT NRULTIMO FROM CONTADOR WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = 'ORCAEVENTO'",
                                    {{"P_CDFILIAL", data::Value(branch)}});
-    return last && !last->isNull() && numberOf(number) <= last->toInteger();
+    return last && !last->isNull() && asked <= last->toInteger();
 }
 
 std::string nextSalesOrderNumber(Store& store, std::string_view branch)

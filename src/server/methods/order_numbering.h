@@ -1,22 +1,35 @@
 #pragma once
 // Numbers the server hands out: order numbers and sales-order numbers per branch (a counter row
 // of CONTADOR, never below the highest number in use) and child-order sequences per order.
-// Each runs inside the caller's transaction; the row it updates serialises concurrent callers on
-// both engines (a row lock on PostgreSQL, the write lock on SQLite), so no number is given twice.
+// The counter row's update serialises concurrent callers on both engines (a row lock on
+// PostgreSQL, the write lock on SQLite), so no number is given twice.
+//
+// Order numbers come from blocks, as a database sequence caches its values: one short
+// transaction of its own moves the branch's counter a block ahead, and this store hands the
+// block's numbers out one by one to its threads. So the counter row is locked for a moment per
+// block, never across a save; several stores or server processes on one database take disjoint
+// blocks. What a store had not handed out yet when it ends stays unused (a gap, never a
+// duplicate). Sales-order numbers and child sequences run inside the caller's transaction.
 
 #include "server/methods/order_common.h"
 #include "server/store.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace server::methods {
 
-/// Next order number of the branch, ten digits ("0000000042").
+/// Order numbers a store reserves at a time: the most a restart leaves unused.
+inline constexpr std::int64_t orderNumberBlock = 20;
+
+/// Next order number of the branch, ten digits ("0000000042"). Outside any transaction of the
+/// calling thread: a block reservation commits on its own.
 std::string nextOrderNumber(Store& store, std::string_view branch);
-/// Whether an order number a client chose may be stored: exactly ten digits and not beyond the
-/// branch's counter, so it is a number the server handed out (or a parent's). A client can thus
-/// never exhaust the numbering, nor number an order outside it.
+/// Whether an order number a client chose may be stored: exactly ten digits, not beyond the
+/// branch's counter and not one of this store's block still waiting to be handed out, so it is a
+/// number a server handed out (or a parent's). A client can thus never exhaust the numbering,
+/// nor number an order outside it, nor take a number this server is about to give.
 bool handedOutOrderNumber(Store& store, std::string_view branch, std::string_view number);
 /// Next sales-order number of the branch, ten digits.
 std::string nextSalesOrderNumber(Store& store, std::string_view branch);

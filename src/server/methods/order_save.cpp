@@ -3,7 +3,9 @@
 //
 // A call is one transaction. Header inserts and changes go first, so that the dependent rows
 // find their order; header deletions go last, after the dependent rows the call deletes itself
-// (the database takes the remaining ones with the header).
+// (the database takes the remaining ones with the header). A new order still without number
+// takes it before that transaction begins (order_numbering.h: the counter is never locked
+// across a save); a save that then fails leaves that number unused.
 
 #include "rpc/arg_reader.h"
 #include "rpc/errors.h"
@@ -70,16 +72,24 @@ struct ChangeSet {
     void apply(Store& store, bool deletions) const
     {
         DeltaWriter writer(store, *tableSpec, *delta->layout);
+        // Inserts in a row go to the database together, in their order among the changes.
+        std::vector<const DeltaValues*> inserts;
+        const auto flush = [&] {
+            if (!inserts.empty())
+                writer.insert(inserts);
+            inserts.clear();
+        };
         for (const auto& change : changes) {
             const bool deletion = change.op == data::ChangeOp::Delete;
             if (deletion != deletions)
                 continue;
             switch (change.op) {
-            case data::ChangeOp::Insert: writer.insert(change.row); break;
-            case data::ChangeOp::Modify: writer.modify(change.old, change.row); break;
+            case data::ChangeOp::Insert: inserts.push_back(&change.row); break;
+            case data::ChangeOp::Modify: flush(); writer.modify(change.old, change.row); break;
             case data::ChangeOp::Delete: writer.remove(change.old); break;
             }
         }
+        flush();
     }
 };
 
@@ -90,6 +100,32 @@ public:
     {
         if (header)
             header_.emplace(tables::orcaEvento(), std::move(header));
+    }
+
+    /// Numbers the new parent orders still without number; outside the save's transaction.
+    void numberNewOrders()
+    {
+        if (!header_)
+            return;
+        ChangeSet& set = *header_;
+        const int changeCode = set.delta->layout->indexOf("CDALTEORCEVE");
+        std::set<std::string> numbered;
+        for (auto& change : set.changes) {
+            if (change.op != data::ChangeOp::Insert || !ChangeSet::text(change.row, set.number).empty() ||
+                ChangeSet::text(change.row, set.sequence) != "00")
+                continue;
+            const std::string branch = ChangeSet::text(change.row, set.branch);
+            if (branch.empty())
+                continue;  // refused with the header's other checks
+            call_.requireBranch(branch);
+            requireBranchExists(branch);
+            if (!numbered.insert(branch).second)
+                throw rpc::ArgumentError("alterações de ORCAEVENTO: mais de uma encomenda nova na mesma filial");
+            const std::string number = nextOrderNumber(call_.store, branch);
+            ChangeSet::set(change.row, set.number, data::Value(number));
+            if (ChangeSet::text(change.row, changeCode).empty())
+                ChangeSet::set(change.row, changeCode, data::Value(number));
+        }
     }
 
     rpc::Variant run()
@@ -121,6 +157,7 @@ private:
     std::map<OrderKey, std::string> childSequences_;  ///< (branch, number, "*") -> sequence given
     std::map<std::string, std::string> newParentNumbers_;  ///< branch -> number of its new parent order
     std::set<OrderKey> insertedHeaders_, deletedHeaders_;
+    std::set<std::string> branchesFound_;  ///< branches whose row this call has found
     OrderKey answer_;
 
     void prepareHeader()
@@ -130,11 +167,10 @@ private:
         const int inclusionOperator = set.delta->layout->indexOf("CDOPEINCOREV");
         const int inclusionMoment = set.delta->layout->indexOf("DTINCLORCEVE");
         const int lastOperator = set.delta->layout->indexOf("CDOPEJUSTORC");
-        const int changeCode = set.delta->layout->indexOf("CDALTEORCEVE");
         bool answered = false;
         for (auto& change : set.changes) {
             if (change.op == data::ChangeOp::Insert)
-                numberNewHeader(set, change.row, changeCode);
+                numberNewHeader(set, change.row);
             if (change.op != data::ChangeOp::Delete) {
                 // This screen writes pending orders only; statuses beyond "1" come from closing.
                 if (status < 0 || ChangeSet::text(change.row, status) != "1")
@@ -161,17 +197,24 @@ private:
         }
     }
 
-    void numberNewHeader(ChangeSet& set, DeltaValues& row, int changeCode)
+    void requireBranchExists(const std::string& branch)
+    {
+        if (!branchesFound_.insert(branch).second)
+            return;
+        if (call_.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL",
+                               {{"P_CDFILIAL", data::Value(branch)}}) == std::nullopt)
+            throw rpc::BusinessError(std::string(texts::branchNotFound));
+    }
+
+    void numberNewHeader(ChangeSet& set, DeltaValues& row)
     {
         const std::string branch = ChangeSet::text(row, set.branch);
-        std::string number = ChangeSet::text(row, set.number);
+        const std::string number = ChangeSet::text(row, set.number);
         const std::string sequence = ChangeSet::text(row, set.sequence);
         if (branch.empty() || sequence.empty())
             throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova sem filial ou sequência");
         call_.requireBranch(branch);
-        if (call_.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL",
-                               {{"P_CDFILIAL", data::Value(branch)}}) == std::nullopt)
-            throw rpc::BusinessError(std::string(texts::branchNotFound));
+        requireBranchExists(branch);
         if (sequence == "*") {
             if (number.size() != 10 || !isDigits(number))
                 throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda filha sem o número da principal");
@@ -183,11 +226,7 @@ private:
         if (sequence != "00")
             throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova com a sequência " + sequence +
                                      " (esperada \"00\" ou \"*\")");
-        if (number.empty()) {
-            number = nextOrderNumber(call_.store, branch);
-            if (ChangeSet::text(row, changeCode).empty())
-                ChangeSet::set(row, changeCode, data::Value(number));
-        } else if (!handedOutOrderNumber(call_.store, branch, number)) {
+        if (!handedOutOrderNumber(call_.store, branch, number)) {
             throw rpc::ArgumentError("alterações de ORCAEVENTO: o número de encomenda " + number +
                                      " não foi dado pelo servidor");
         }
@@ -332,8 +371,9 @@ rpc::Variant setEncomenda(const Call& call, const rpc::Array& args)
         if (set.tableSpec == &tables::prazoPgtoRev())
             dropEmptyTerms(set);
 
-    Transaction transaction(call.store);
     OrderSave save(call, std::move(header), std::move(dependents));
+    save.numberNewOrders();
+    Transaction transaction(call.store);
     rpc::Variant answer = save.run();
     transaction.commit();
     return answer;
@@ -374,13 +414,10 @@ rpc::Variant getPrxEncomenda(const Call& call, const rpc::Array& args)
     in.expectCount(2);
     const std::string branch = branchArgument(call, in, 0);
     in.text(1, widths::seller);  // the seller takes no part in the numbering
-    Transaction transaction(call.store);
     if (call.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL", {{"P_CDFILIAL", data::Value(branch)}}) ==
         std::nullopt)
         throw rpc::BusinessError(std::string(texts::branchNotFound));
-    std::string number = nextOrderNumber(call.store, branch);
-    transaction.commit();
-    return rpc::Variant(std::move(number));
+    return rpc::Variant(nextOrderNumber(call.store, branch));
 }
 
 const HandlerFamily family([](MethodRegistry& registry) {

@@ -83,6 +83,35 @@ TEST_P(OrderSaveTest, NewParentOrderStampsItsNumberOnEveryDependentRow)
     EXPECT_EQ(result("GetPrxEncomenda", {"0001", "0001"}).asText(), "0000000008");
 }
 
+TEST_P(OrderSaveTest, AConstraintFailureMidSaveRollsTheWholeSaveBack)
+{
+    const auto before = loadOrders("0001");
+    const std::string number = result("GetPrxEncomenda", {"0001", "0001"}).asText();
+    // The third item has no product: the database refuses it after the header and two items.
+    DeltaBuilder newItems(items->layout);
+    newItems.insert(newItem(number, "00", "0000000001", "1001", 2)).insert(newItem(number, "00", "0000000002", "1002", 3));
+    Fields noProduct = newItem(number, "00", "0000000003", "1001", 1);
+    std::erase_if(noProduct, [](const auto& field) { return field.first == "CDPRODUTO"; });
+    newItems.insert(noProduct);
+    const auto changedHeader = row(headers, "0000000001");
+    const rpc::Answer refused = save(DeltaBuilder(headers->layout)
+                                         .insert(newHeader(number, "00"))
+                                         .modify(*headers, changedHeader, {{"NMCONTCLIENC", "Não gravar"}})
+                                         .variant(),
+                                     newItems.variant());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.httpStatus, 500);
+    reload();
+    EXPECT_FALSE(findRow(*headers, {{"NRORCAEVENTO", number}}));
+    EXPECT_EQ(countRows(*items, {{"NRORCAEVENTO", number}}), 0u);
+    EXPECT_EQ(textAt(*headers, row(headers, "0000000001"), "NMCONTCLIENC"),
+              textAt(*before[0], *findRow(*before[0], {{"NRORCAEVENTO", "0000000001"}}), "NMCONTCLIENC"));
+    // The connection goes on saving: the same order without the faulty item.
+    const rpc::Answer saved = save(DeltaBuilder(headers->layout).insert(newHeader(number, "00")).variant(),
+                                   DeltaBuilder(items->layout).insert(newItem(number, "00", "0000000001", "1001", 2)).variant());
+    ASSERT_TRUE(saved.ok()) << *saved.error;
+}
+
 TEST_P(OrderSaveTest, ChangesInsertsAndDeletionsAreFoundAfterAReload)
 {
     const auto header = row(headers, "0000000001");

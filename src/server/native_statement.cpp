@@ -1,0 +1,283 @@
+#include "server/native_statement.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+
+namespace server::native {
+namespace {
+
+// The handle, placeholder and parameter helpers follow native_select.cpp's, whose reads reach
+// the same connections.
+
+sqlite3* sqliteHandle(QSqlDatabase& database) {
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+PGconn* postgresHandle(QSqlDatabase& database) {
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)) return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+/// The parameter of that name. Callers list parameters in the order of their placeholders, so
+/// the one at `expected` is tried first: a save's statement of many rows binds hundreds.
+const data::Value* paramNamed(const SqlParams& params, std::string_view name, std::size_t expected) {
+    if (expected < params.size() && params[expected].first == name) return &params[expected].second;
+    for (const auto& [key, value] : params)
+        if (sameName(key, name)) return &value;
+    return nullptr;
+}
+
+/// A value as the engines take it in text: dates "YYYY-MM-DD", moments "YYYY-MM-DD HH:MM:SS",
+/// numbers in their shortest exact spelling.
+std::string textToBind(const data::Value& value) {
+    switch (value.kind()) {
+    case data::ValueKind::DateTime: {
+        std::string text = value.dateTime().toIso();
+        if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
+        return text;
+    }
+    case data::ValueKind::Float: {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.real());
+        return std::string(buffer, result.ptr);
+    }
+    default: return value.toString();
+    }
+}
+
+/// ":NAME" placeholders as "$n" (one number per name), skipping quoted text and "::" casts.
+std::string positional(std::string_view sql, std::vector<std::string>& names) {
+    std::string out;
+    out.reserve(sql.size());
+    bool inQuote = false;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'') inQuote = !inQuote;
+        if (!inQuote && c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+            out += "::";
+            ++i;
+            continue;
+        }
+        if (!inQuote && c == ':' && i + 1 < sql.size() &&
+            (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_')) {
+            std::size_t end = i + 1;
+            while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
+            const std::string name(sql.substr(i + 1, end - i - 1));
+            std::size_t number = 0;
+            while (number < names.size() && !sameName(names[number], name)) ++number;
+            if (number == names.size()) names.push_back(name);
+            out += '$' + std::to_string(number + 1);
+            i = end - 1;
+            continue;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// ---- SQLite -------------------------------------------------------------------------------
+
+data::Value sqliteColumn(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return data::Value(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT: return data::Value(sqlite3_column_double(statement, column));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return data::Value(std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+    }
+    }
+}
+
+std::optional<Outcome> runSqlite(ThreadState& state, std::string_view sql, const SqlParams& params, bool wantFirst) {
+    sqlite3* db = sqliteHandle(state.database);
+    if (!db) return std::nullopt;
+    NativeWrite& cached = state.nativeWrites[std::string(sql)];
+    if (!cached.sqlite) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            state.nativeWrites.erase(std::string(sql));
+            throw StoreError(std::string("Falha ao preparar: ") + sqlite3_errmsg(db) + sqlForLog(sql));
+        }
+        cached.sqlite = statement;
+        // Looked up once: SQLite finds a parameter's name by walking the list of all of them.
+        for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
+            const char* placeholder = sqlite3_bind_parameter_name(statement, index);
+            if (!placeholder) {
+                sqlite3_finalize(statement);
+                state.nativeWrites.erase(std::string(sql));
+                throw StoreError("Parâmetro sem nome em" + sqlForLog(sql));
+            }
+            cached.parameters.emplace_back(placeholder + 1);
+        }
+    }
+    auto* statement = static_cast<sqlite3_stmt*>(cached.sqlite);
+    // Reset whatever happens below, so that the statement never keeps a lock.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> resetter(statement, sqlite3_reset);
+    sqlite3_clear_bindings(statement);
+    for (int index = 1; index <= static_cast<int>(cached.parameters.size()); ++index) {
+        const data::Value* value = paramNamed(params, cached.parameters[static_cast<std::size_t>(index - 1)],
+                                              static_cast<std::size_t>(index - 1));
+        int rc = SQLITE_OK;
+        if (!value || value->isNull()) rc = sqlite3_bind_null(statement, index);
+        else if (value->kind() == data::ValueKind::Integer) rc = sqlite3_bind_int64(statement, index, value->integer());
+        else if (value->kind() == data::ValueKind::Float) rc = sqlite3_bind_double(statement, index, value->real());
+        else {
+            const std::string text = textToBind(*value);
+            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) throw StoreError(std::string("Falha ao ligar parâmetro: ") + sqlite3_errmsg(db) + sqlForLog(sql));
+    }
+    Outcome outcome;
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW && wantFirst) {
+        outcome.first.emplace();
+        for (int column = 0; column < sqlite3_column_count(statement); ++column)
+            outcome.first->push_back(sqliteColumn(statement, column));
+    }
+    while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) throw StoreError(std::string("Falha ao executar: ") + sqlite3_errmsg(db) + sqlForLog(sql));
+    outcome.changed = sqlite3_stmt_readonly(statement) ? 0 : sqlite3_changes(db);
+    return outcome;
+}
+
+// ---- PostgreSQL ---------------------------------------------------------------------------
+
+std::atomic<std::uint64_t> nextStatementName{1};
+
+/// The first line only: the DETAIL lines after it may quote values.
+std::string resultError(PGconn* connection, PGresult* result) {
+    std::string text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    text = text.substr(0, text.find('\n'));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+/// A cell in the type QtSql gave it before: numbers as numbers, dates as dates, the rest as text.
+data::Value postgresCell(const PGresult* result, int column) {
+    if (PQgetisnull(result, 0, column)) return {};
+    const std::string_view text(PQgetvalue(result, 0, column), static_cast<std::size_t>(PQgetlength(result, 0, column)));
+    switch (PQftype(result, column)) {
+    case 20:    // int8
+    case 21:    // int2
+    case 23:    // int4
+    case 26: {  // oid
+        std::int64_t number = 0;
+        std::from_chars(text.data(), text.data() + text.size(), number);
+        return data::Value(number);
+    }
+    case 700:     // float4
+    case 701:     // float8
+    case 1700: {  // numeric
+        double number = 0;
+        std::from_chars(text.data(), text.data() + text.size(), number);
+        return data::Value(number);
+    }
+    case 1082:  // date
+        if (const auto date = data::Date::parseIso(text.substr(0, 10))) return data::Value(*date);
+        return data::Value(text);
+    case 1114:    // timestamp
+    case 1184: {  // timestamptz
+        if (const auto moment = data::DateTime::parseIso(text.substr(0, 19))) return data::Value(*moment);
+        return data::Value(text);
+    }
+    case 16: return data::Value(std::string(text == "t" ? "true" : "false"));  // bool
+    default: return data::Value(text);
+    }
+}
+
+std::optional<Outcome> runPostgres(ThreadState& state, std::string_view sql, const SqlParams& params, bool wantFirst) {
+    PGconn* connection = postgresHandle(state.database);
+    // A query of QtSql still delivering its rows owns the connection: run through QtSql then.
+    if (!connection || PQstatus(connection) != CONNECTION_OK || PQisBusy(connection)) return std::nullopt;
+    const PGTransactionStatusType transaction = PQtransactionStatus(connection);
+    if (transaction != PQTRANS_IDLE && transaction != PQTRANS_INTRANS && transaction != PQTRANS_INERROR) return std::nullopt;
+
+    auto found = state.nativeWrites.find(std::string(sql));
+    if (found == state.nativeWrites.end()) {
+        NativeWrite prepared;
+        const std::string text = positional(sql, prepared.parameters);
+        prepared.postgresName = "encomenda_w" + std::to_string(nextStatementName++);
+        const Result result(PQprepare(connection, prepared.postgresName.c_str(), text.c_str(), 0, nullptr), PQclear);
+        if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            throw StoreError("Falha ao preparar: " + resultError(connection, result.get()) + sqlForLog(sql));
+        found = state.nativeWrites.emplace(std::string(sql), std::move(prepared)).first;
+    }
+    const NativeWrite& prepared = found->second;
+    std::vector<std::string> texts(prepared.parameters.size());
+    std::vector<const char*> values(prepared.parameters.size(), nullptr);
+    for (std::size_t i = 0; i < prepared.parameters.size(); ++i) {
+        const data::Value* value = paramNamed(params, prepared.parameters[i], i);
+        if (!value || value->isNull()) continue;
+        texts[i] = textToBind(*value);
+        values[i] = texts[i].c_str();
+    }
+    const Result result(PQexecPrepared(connection, prepared.postgresName.c_str(), static_cast<int>(values.size()),
+                                       values.data(), nullptr, nullptr, 0),
+                        PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw StoreError("Falha ao executar: " + resultError(connection, result.get()) + sqlForLog(sql));
+    Outcome outcome;
+    if (wantFirst && PQntuples(result.get()) > 0) {
+        outcome.first.emplace();
+        for (int column = 0; column < PQnfields(result.get()); ++column)
+            outcome.first->push_back(postgresCell(result.get(), column));
+    }
+    outcome.changed = std::atoi(PQcmdTuples(result.get()));
+    return outcome;
+}
+
+}  // namespace
+
+std::optional<Outcome> run(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params,
+                           bool wantFirst) {
+    return engine == Engine::Sqlite ? runSqlite(state, sql, params, wantFirst) : runPostgres(state, sql, params, wantFirst);
+}
+
+ControlOutcome control(Engine engine, ThreadState& state, const char* sql) {
+    ControlOutcome outcome;
+    if (engine == Engine::Sqlite) {
+        sqlite3* db = sqliteHandle(state.database);
+        if (!db) return outcome;
+        outcome.ran = true;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) outcome.error = sqlite3_errmsg(db);
+        return outcome;
+    }
+    PGconn* connection = postgresHandle(state.database);
+    if (!connection || PQstatus(connection) != CONNECTION_OK || PQisBusy(connection)) return outcome;
+    outcome.ran = true;
+    const Result result(PQexec(connection, sql), PQclear);
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) outcome.error = resultError(connection, result.get());
+    return outcome;
+}
+
+void releaseWrites(ThreadState& state) {
+    for (auto& [sql, statement] : state.nativeWrites)
+        if (statement.sqlite) sqlite3_finalize(static_cast<sqlite3_stmt*>(statement.sqlite));
+    // A PostgreSQL prepared statement lives as long as its connection.
+    state.nativeWrites.clear();
+}
+
+}  // namespace server::native

@@ -1,0 +1,145 @@
+// Order numbers from reserved blocks: stores on one database (as server processes are) never give
+// a number twice, a restart leaves at most one block unused, only numbers handed out may be
+// saved, and the numbering ends at ten digits without moving the counter further.
+
+#include "order_test_support.h"
+
+#include "rpc/errors.h"
+#include "server/methods/order_numbering.h"
+
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace server::testing {
+namespace {
+
+using methods::handedOutOrderNumber;
+using methods::nextOrderNumber;
+using methods::orderNumberBlock;
+
+std::int64_t asNumber(const std::string& text) { return std::stoll(text); }
+
+std::string tenDigits(std::int64_t number)
+{
+    const std::string digits = std::to_string(number);
+    return std::string(10 - digits.size(), '0') + digits;
+}
+
+class OrderNumberingTest : public EngineTest {
+protected:
+    std::int64_t counter()
+    {
+        return store().scalar("SELECT NRULTIMO FROM CONTADOR WHERE CDFILIAL = '0001' AND NMCONTADOR = 'ORCAEVENTO'")->toInteger();
+    }
+};
+
+TEST_P(OrderNumberingTest, StoresOnOneDatabaseNeverGiveTheSameNumber)
+{
+    constexpr int stores = 3, threads = 4, calls = 30;
+    std::vector<std::unique_ptr<Store>> servers;
+    for (int s = 0; s < stores; ++s)
+        servers.push_back(std::make_unique<Store>(database().url()));
+    std::mutex mutex;
+    std::vector<std::string> numbers;
+    std::vector<std::thread> workers;
+    for (auto& server : servers)
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, s = server.get()] {
+                for (int i = 0; i < calls; ++i) {
+                    std::string number = nextOrderNumber(*s, "0001");
+                    const std::lock_guard lock(mutex);
+                    numbers.push_back(std::move(number));
+                }
+            });
+    for (auto& worker : workers)
+        worker.join();
+    const std::set<std::string> distinct(numbers.begin(), numbers.end());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(stores * threads * calls));
+    EXPECT_GE(*distinct.begin(), "0000000007");  // the demo's counter stands at 6
+    EXPECT_GE(counter(), asNumber(*distinct.rbegin()));
+}
+
+TEST_P(OrderNumberingTest, ARestartLeavesAtMostOneBlockUnused)
+{
+    std::string before;
+    {
+        Store first(database().url());
+        before = nextOrderNumber(first, "0001");
+        EXPECT_EQ(nextOrderNumber(first, "0001"), tenDigits(asNumber(before) + 1)) << "one store hands out in order";
+    }
+    Store restarted(database().url());
+    const std::int64_t after = asNumber(nextOrderNumber(restarted, "0001"));
+    EXPECT_GT(after, asNumber(before) + 1);
+    EXPECT_LE(after, asNumber(before) + orderNumberBlock);
+}
+
+TEST_P(OrderNumberingTest, OnlyNumbersHandedOutMayBeSaved)
+{
+    const std::int64_t given = asNumber(nextOrderNumber(store(), "0001"));
+    struct Case {
+        const char* name;
+        std::string number;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the number handed out", tenDigits(given), true},
+        {"a number of an order stored before", "0000000001", true},
+        {"the next number of the store's block", tenDigits(given + 1), false},
+        {"the last number of the store's block", tenDigits(given + orderNumberBlock - 1), false},
+        {"beyond the counter", tenDigits(counter() + 1), false},
+        {"nine digits", "000000007", false},
+        {"not digits", "00000000A7", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(handedOutOrderNumber(store(), "0001", c.number), c.accepted) << c.name;
+    const std::string next = nextOrderNumber(store(), "0001");
+    EXPECT_EQ(next, tenDigits(given + 1));
+    EXPECT_TRUE(handedOutOrderNumber(store(), "0001", next)) << "once handed out";
+}
+
+TEST_P(OrderNumberingTest, TheNumberingEndsAtTenDigitsWithoutMovingTheCounterFurther)
+{
+    store().execCount("UPDATE CONTADOR SET NRULTIMO = 9999999990 WHERE CDFILIAL = '0001' AND NMCONTADOR = 'ORCAEVENTO'");
+    for (std::int64_t expected = 9999999991; expected <= 9999999999; ++expected)
+        EXPECT_EQ(nextOrderNumber(store(), "0001"), tenDigits(expected));
+    const std::int64_t counterAtTheEnd = counter();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            nextOrderNumber(store(), "0001");
+            ADD_FAILURE() << "a number beyond ten digits";
+        } catch (const rpc::BusinessError& error) {
+            EXPECT_STREQ(error.what(), "Numeração esgotada para a filial 0001.");
+        }
+    }
+    EXPECT_EQ(counter(), counterAtTheEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OrderNumberingTest, forEachEngine(), engineName);
+
+class OrderNumberSaveTest : public OrderServerTest {};
+
+TEST_P(OrderNumberSaveTest, TheSaveRefusesANumberTheServerHasNotHandedOutYet)
+{
+    const auto packets = loadOrders("0001");
+    const auto header = [&](const std::string& number) {
+        return DeltaBuilder(packets[0]->layout)
+            .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", number}, {"NRSEQORCAEVE", "00"},
+                     {"DTHRENTROREV", momentFromToday(4, 12)}, {"IDSITUORCEVE", "1"}, {"IDTPORCAEVEN", "E"},
+                     {"CDCLIENTE", "J11222333000181"}, {"IDSITCLIOREV", "C"}, {"CDEMPRESAORCA", "01"}})
+            .variant();
+    };
+    const std::string given = result("GetPrxEncomenda", {"0001", "0001"}).asText();
+    const rpc::Answer early = save(header(tenDigits(asNumber(given) + 1)));
+    ASSERT_FALSE(early.ok());
+    EXPECT_EQ(early.httpStatus, 400);
+    const rpc::Answer saved = save(header(given));
+    ASSERT_TRUE(saved.ok()) << *saved.error;
+    EXPECT_EQ(saved.result.asArray()[0].asText(), given);
+    EXPECT_EQ(result("GetPrxEncomenda", {"0001", "0001"}).asText(), tenDigits(asNumber(given) + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OrderNumberSaveTest, forEachEngine(), engineName);
+
+}  // namespace
+}  // namespace server::testing
