@@ -47,6 +47,9 @@ void requireNoOperators(Store& store) {
 void initializeDatabase(Store& store, const InitialAdministrator& administrator) {
     checkInitialAdministrator(administrator);
     if (administrator.password.empty()) throw InitDbRefused("A senha do administrador não pode ser vazia.");
+    // A longer one would be stored, and no login could ever give it.
+    if (administrator.password.size() > kMaxPasswordBytes)
+        throw InitDbRefused("A senha do administrador é longa demais: até " + std::to_string(kMaxPasswordBytes) + " bytes.");
     const std::string hash = hashPassword(administrator.password);
     const std::string code = padOperatorCode(administrator.code);
     using data::Value;

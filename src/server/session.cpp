@@ -14,8 +14,6 @@ namespace server {
 namespace {
 
 constexpr const char* kLoginRefused = "Operador ou senha inválidos.";
-/// A typed password beyond this is no password of the suite's.
-constexpr std::size_t kMaxPasswordBytes = 255;
 
 /// Each check takes 64 MiB for a tenth of a second: a few at a time bound the memory that a
 /// crowd of guesses from many peers can take.

@@ -20,6 +20,7 @@
 #include "server/store.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -35,6 +36,9 @@ struct Session {
     std::string branch;        ///< the operator's default branch
     bool tiedToBranch = false; ///< OPERADOR.IDMODUFILI 'S': the operator works in `branch` only
 };
+
+/// A password beyond this many bytes is no password of the suite's: a login never checks one.
+inline constexpr std::size_t kMaxPasswordBytes = 255;
 
 /// Hash of a password as OPERADOR.CDSENHOPER stores it (the text is upper-cased first).
 std::string hashPassword(std::string_view password);

@@ -72,6 +72,8 @@ TEST_P(InitDbTest, RefusesBadValuesAndADatabaseInUseLeavingItAsItWas) {
     const std::vector<Case> cases = {
         {"empty password", Content::Schema, [](InitialAdministrator& a) { a.password.clear(); },
          "A senha do administrador não pode ser vazia."},
+        {"password beyond what a login takes", Content::Schema, [](InitialAdministrator& a) { a.password = std::string(256, 's'); },
+         "A senha do administrador é longa demais: até 255 bytes."},
         {"empty code", Content::Schema, [](InitialAdministrator& a) { a.code = " "; },
          "O código do administrador não pode ser vazio."},
         {"code with a blank", Content::Schema, [](InitialAdministrator& a) { a.code = "1 2"; },
