@@ -198,14 +198,16 @@ Store::Store(DatabaseUrl url) : url_(std::move(url)), id_(nextStoreId++) {
     }
 }
 
-void ThreadState::close() {
+void ThreadState::close(bool lost) {
     for (auto& [sql, statement] : native) native::release(Engine::Sqlite, *this, statement);
     native.clear();
     native::releaseWrites(*this);
-    // Closed first, so that the statements do not try to free themselves on a lost connection.
-    database.close();
+    // A lost connection is closed first, so that its statements do not try to free themselves
+    // on it; a live one frees them while it can.
+    if (lost) database.close();
     prepared.clear();
     scratch = QSqlQuery();
+    database.close();
 }
 
 Store::~Store() {
@@ -231,7 +233,7 @@ ThreadState& Store::threadState() {
         // the lost one (its statements must not go on outside it). The statements prepared on
         // the lost one go with it.
         if (state->transactionDepth > 0) throw lose(*state, "A conexão com o banco de dados caiu durante a transação.");
-        state->close();
+        state->close(state->database.isOpen());
         state->database = openConnection(state->name);
     }
     lastUsed = {id_, state};
@@ -308,7 +310,7 @@ void Store::bind(QSqlQuery& query, const SqlParams& params) const {
 
 ConnectionLostError Store::lose(ThreadState& state, const std::string& message) {
     if (state.transactionDepth > 0) state.rollbackOnly = true;
-    state.close();
+    state.close(true);
     return ConnectionLostError(message);
 }
 

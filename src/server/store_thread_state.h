@@ -40,7 +40,7 @@ struct ThreadState {
     std::uint64_t writes = 0;
 
     /// Drops every statement and closes the connection (it is opened again on next use).
-    void close();
+    void close(bool lost = false);
 };
 
 /// How errors name a statement: " [" its first characters "]".
