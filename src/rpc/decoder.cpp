@@ -547,11 +547,11 @@ struct AnswerDecoder::Impl : wire::ByteSource {
             throw CodecError("Dados inválidos: leitura abandonada.");
         if (pieces.empty())
             return false;
+        queued -= pieces.front().size();
         if (buffer.empty())
             buffer = std::move(pieces.front());
         else
             buffer += pieces.front();
-        queued -= pieces.front().size();
         pieces.pop_front();
         changed.notify_all();
         return true;

@@ -239,6 +239,16 @@ data::DataPacket manyRows(std::size_t count)
     return packet;
 }
 
+TEST(AnswerDecoding, ABodyFarLargerThanTheDecodersQueueGoesThrough)
+{
+    const auto body = streamed(Variant(manyRows(60000)), Encoding::MessagePack, 64 << 10);
+    ASSERT_GT(body.size(), std::size_t{8} << 20);
+    AnswerDecoder decoder;
+    for (std::size_t from = 0; from < body.size(); from += 4096)
+        ASSERT_TRUE(decoder.feed(std::string_view(body).substr(from, 4096)));
+    EXPECT_EQ(decoder.finish().result.asPacket().rowCount(), 60000u);
+}
+
 constexpr std::size_t bigCount = 20000;  ///< rows: several pieces, well past the first
 
 /// A server whose "Lista" streams a large packet, and whose other streamed methods fail before
