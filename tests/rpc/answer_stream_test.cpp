@@ -2,6 +2,7 @@
 // streamed handler over loopback, also when the stream fails or is cut midway.
 #include "rpc/answer_stream.h"
 #include "rpc/errors.h"
+#include "rpc/packet_rows_thread.h"
 #include "rpc/rpc_client.h"
 #include "rpc/rpc_server.h"
 #include "sample_values.h"
@@ -262,15 +263,15 @@ public:
             log += text + "\n";
         });
         server.setAuthenticator([](const std::string& t) -> std::any { return t == token ? std::any(1) : std::any(); });
-        const auto rows = [](AnswerStream& answer, std::size_t count) {
+        const auto writeRows = [](AnswerStream& answer, std::size_t count) {
             const auto packet = manyRows(count);
             answer.beginPacket(packet.layout);
             for (const auto& row : packet.rows)
                 answer.row(row);
         };
-        server.handleStreamed(orders, "Lista", [rows](const CallContext&, const Array&, AnswerStream& answer) {
+        server.handleStreamed(orders, "Lista", [writeRows](const CallContext&, const Array&, AnswerStream& answer) {
             answer.beginArray(2);
-            rows(answer, bigCount);
+            writeRows(answer, bigCount);
             answer.endPacket();
             answer.value("fim");
             answer.endArray();
@@ -278,25 +279,37 @@ public:
         server.handleStreamed(orders, "Pequena", [](const CallContext&, const Array& args, AnswerStream& answer) {
             answer.value(args);
         });
-        server.handleStreamed(orders, "RecusaLogo", [rows](const CallContext&, const Array&, AnswerStream& answer) {
-            rows(answer, 2);
+        server.handleStreamed(orders, "RecusaLogo", [writeRows](const CallContext&, const Array&, AnswerStream& answer) {
+            writeRows(answer, 2);
             throw BusinessError("Filial sem parâmetros.");
         });
-        server.handleStreamed(orders, "FalhaNoMeio", [rows](const CallContext&, const Array&, AnswerStream& answer) {
-            rows(answer, bigCount);
+        server.handleStreamed(orders, "FalhaNoMeio", [writeRows](const CallContext&, const Array&, AnswerStream& answer) {
+            writeRows(answer, bigCount);
             throw std::runtime_error("banco caiu");
         });
+        // Rows written by a thread of their own until the connection goes, which ends the handler.
         server.handleStreamed(orders, "SemFim", [this](const CallContext&, const Array&, AnswerStream& answer) {
             const auto sample = test::itemPacket();
             answer.beginPacket(sample.layout);
+            PacketRowsThread rows(answer);
             for (std::size_t i = 0;; ++i) {
-                answer.row(sample.rows[i % sample.rows.size()]);
-                if (answer.committed()) {
+                auto row = sample.rows[i % sample.rows.size()];
+                rows.add(std::move(row));
+                if (i == bigCount) {
                     std::lock_guard lock(mutex);
                     streaming = true;
                     changed.notify_all();
                 }
             }
+        });
+        server.handleStreamed(orders, "ListaEmLinha", [](const CallContext&, const Array&, AnswerStream& answer) {
+            const auto packet = manyRows(bigCount);
+            answer.beginPacket(packet.layout);
+            PacketRowsThread rows(answer);
+            for (auto row : packet.rows)
+                rows.add(std::move(row));
+            rows.finish();
+            answer.endPacket();
         });
         port = server.start("127.0.0.1");
     }
@@ -341,6 +354,7 @@ TEST_P(StreamedCall, LargeAnswerArrivesWhole)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_TRUE(items[0] == Variant(manyRows(bigCount)));
     EXPECT_EQ(items[1], Variant("fim"));
+    EXPECT_TRUE(client.call(orders, "ListaEmLinha", {}).check() == Variant(manyRows(bigCount)));
     // A small answer still goes whole, and the connection serves the next call.
     EXPECT_EQ(client.call(orders, "Pequena", {1, "x"}).check(), Variant(Array{1, "x"}));
 }

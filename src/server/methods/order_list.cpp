@@ -8,6 +8,8 @@
 #include "server/methods/order_filter.h"
 #include "server/methods/order_layouts.h"
 
+#include "rpc/packet_rows_thread.h"
+
 #include <QString>
 
 #include <cmath>
@@ -192,12 +194,15 @@ void getEncomenda(const Call& call, const rpc::Array& args, rpc::AnswerStream& a
             return std::nullopt;
         return order;
     };
+    // The rows are encoded on a thread of their own while the next ones are read.
     const auto streamPacket = [&](std::string_view select, const data::LayoutPtr& layout, auto&& onRow) {
         answer.beginPacket(layout);
+        rpc::PacketRowsThread rows(answer);
         call.store.selectRows(select, params, layout, [&](data::Row&& row) {
             if (onRow(row))
-                answer.row(row);
+                rows.add(std::move(row));
         });
+        rows.finish();
         answer.endPacket();
     };
 
