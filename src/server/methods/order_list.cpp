@@ -128,7 +128,7 @@ private:
 class ItemTotals {
 public:
     explicit ItemTotals(const data::LayoutPtr& items)
-        : layout_(*items), key_(items),
+        : layout_(*items),
           quantity_(static_cast<std::size_t>(items->indexOf("QTITEMORCEVE"))),
           value_(static_cast<std::size_t>(items->indexOf("VRITEMORCEVE"))),
           discount_(static_cast<std::size_t>(items->indexOf("VRDESCITOREV"))),
@@ -167,7 +167,6 @@ private:
         double total = 0, discount = 0, surcharge = 0;
     };
     const data::RowLayout& layout_;
-    KeyReader key_;
     std::size_t quantity_, value_, discount_, surcharge_;
     std::unordered_map<OrderKey, Sums, OrderKeyHash> sums_;
     OrderKey current_;
