@@ -12,6 +12,7 @@
 #include "rpc/variant.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,29 @@ Variant decode(std::string_view bytes, Encoding encoding, const DecodeLimits& li
 std::string encodeAnswer(const Answer& answer, Encoding encoding);
 /// httpStatus of the result is left at 200; the caller knows the real one.
 Answer decodeAnswer(std::string_view bytes, Encoding encoding, const DecodeLimits& limits = {});
+
+/// A MessagePack answer decoded while its body still arrives: what feed() gets is handed, in
+/// pieces of about pieceBytes, to a thread of the decoder's own, which builds the packets as
+/// decodeAnswer does, so that decoding overlaps the transfer. Either form of a packet's rows
+/// (counted, or a streamed answer's batches) is read. finish() gives exactly what decodeAnswer
+/// gives for the whole body, or throws CodecError; a decoder destroyed before finish() abandons
+/// the body. feed() and finish() are called from one thread.
+class AnswerDecoder {
+public:
+    explicit AnswerDecoder(const DecodeLimits& limits = {}, std::size_t pieceBytes = std::size_t{64} << 10);
+    ~AnswerDecoder();
+    AnswerDecoder(const AnswerDecoder&) = delete;
+    AnswerDecoder& operator=(const AnswerDecoder&) = delete;
+
+    /// The next bytes of the body; waits while the decoding is far behind. False once the body
+    /// has failed (malformed, beyond the limits): the rest need not be received.
+    bool feed(std::string_view bytes);
+    /// The end of the body.
+    Answer finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace rpc

@@ -12,6 +12,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace rpc {
@@ -29,6 +34,8 @@ constexpr std::size_t maxReserve = std::size_t{1} << 16;
 /// Arrays of variants nest: each level claims the same bytes that remain, so a level reserves
 /// little and the memory taken follows what was really read.
 constexpr std::size_t maxArrayReserve = 256;
+/// How far the feeding of an AnswerDecoder may run ahead of its decoding thread.
+constexpr std::size_t maxQueuedBytes = std::size_t{4} << 20;
 
 std::string_view expectedName(data::FieldType type)
 {
@@ -199,7 +206,11 @@ private:
                     // "fields" comes later (a tool that sorts keys): read the rows once it is known.
                     deferred = r_.position();
                     isDeferred = true;
-                    r_.skipValue();
+                    r_.hold(deferred);
+                    if (body == Body::Rows)
+                        r_.skipRows();
+                    else
+                        r_.skipValue();
                 }
             } else {
                 fail("chave desconhecida \"" + std::string(key) + "\" em pacote");
@@ -216,6 +227,7 @@ private:
             readBody(body == Body::Rows, *layout, rows, changes);
             r_.leave();
             r_.seek(end);
+            r_.release();
         }
         if (body == Body::Rows) {
             data::DataPacket packet(layout);
@@ -294,7 +306,7 @@ private:
 
     void readRows(const data::RowLayout& layout, std::vector<data::Row>& rows)
     {
-        auto items = r_.openArray();
+        auto items = r_.openRows();
         rows.reserve(std::min(r_.sizeHint(items), maxReserve * 16));
         data::RowBuilder builder(layout);
         while (r_.nextItem(items))
@@ -448,13 +460,10 @@ private:
     }
 };
 
+/// The whole value from a reader, nothing after it.
 template <class Reader, class Read>
-auto decodeWith(std::string_view bytes, const DecodeLimits& limits, Read&& read)
+auto readWhole(Reader& reader, Read&& read)
 {
-    if (bytes.size() > limits.maxBytes)
-        fail("corpo de " + std::to_string(bytes.size()) + " bytes passa do limite de "
-             + std::to_string(limits.maxBytes));
-    Reader reader(bytes, limits.maxDepth);
     Decoder<Reader> decoder(reader);
     try {
         auto value = read(decoder);
@@ -464,6 +473,20 @@ auto decodeWith(std::string_view bytes, const DecodeLimits& limits, Read&& read)
     } catch (const data::DataError& error) {
         throw CodecError(std::string("Dados inválidos: ") + error.what());
     }
+}
+
+[[noreturn]] void beyondLimit(std::size_t bytes, const DecodeLimits& limits)
+{
+    fail("corpo de " + std::to_string(bytes) + " bytes passa do limite de " + std::to_string(limits.maxBytes));
+}
+
+template <class Reader, class Read>
+auto decodeWith(std::string_view bytes, const DecodeLimits& limits, Read&& read)
+{
+    if (bytes.size() > limits.maxBytes)
+        beyondLimit(bytes.size(), limits);
+    Reader reader(bytes, limits.maxDepth);
+    return readWhole(reader, read);
 }
 
 template <class Read>
@@ -497,6 +520,127 @@ Variant decode(std::string_view bytes, Encoding encoding, const DecodeLimits& li
 Answer decodeAnswer(std::string_view bytes, Encoding encoding, const DecodeLimits& limits)
 {
     return decodeAs(bytes, encoding, limits, [](auto& decoder) { return decoder.answer(); });
+}
+
+struct AnswerDecoder::Impl : wire::ByteSource {
+    DecodeLimits limits;
+    std::size_t pieceBytes;
+    std::string pending;  ///< fed, not handed on yet (the feeding thread's own)
+    std::size_t total = 0;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> pieces;
+    std::size_t queued = 0;
+    bool ended = false;      ///< no more pieces will come
+    bool abandoned = false;  ///< the body is of no more use
+    bool done = false;       ///< the decoding thread has finished
+    std::optional<Answer> answer;
+    std::exception_ptr error;
+    std::thread thread;
+
+    bool more(std::string& buffer) override
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !pieces.empty() || ended || abandoned; });
+        if (abandoned)
+            throw CodecError("Dados inválidos: leitura abandonada.");
+        if (pieces.empty())
+            return false;
+        queued -= pieces.front().size();
+        if (buffer.empty())
+            buffer = std::move(pieces.front());
+        else
+            buffer += pieces.front();
+        pieces.pop_front();
+        changed.notify_all();
+        return true;
+    }
+
+    void decode()
+    {
+        std::optional<Answer> decoded;
+        std::exception_ptr failure;
+        try {
+            wire::MsgpackReader reader(*this, limits.maxBytes, limits.maxDepth);
+            decoded = readWhole(reader, [](auto& decoder) { return decoder.answer(); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        answer = std::move(decoded);
+        error = failure;
+        done = true;
+        changed.notify_all();
+    }
+
+    /// Waits while the decoding thread is behind by more than the bound; false once it has finished.
+    bool handOn()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return queued < maxQueuedBytes || done; });
+        if (done)
+            return false;
+        queued += pending.size();
+        pieces.push_back(std::move(pending));
+        pending.clear();
+        changed.notify_all();
+        return true;
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            abandoned = !ended;
+            ended = true;
+        }
+        changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+AnswerDecoder::AnswerDecoder(const DecodeLimits& limits, std::size_t pieceBytes) : impl_(std::make_unique<Impl>())
+{
+    impl_->limits = limits;
+    impl_->pieceBytes = std::max<std::size_t>(pieceBytes, 1);
+    impl_->thread = std::thread([impl = impl_.get()] { impl->decode(); });
+}
+
+AnswerDecoder::~AnswerDecoder()
+{
+    impl_->stop();
+}
+
+bool AnswerDecoder::feed(std::string_view bytes)
+{
+    auto& impl = *impl_;
+    impl.total += bytes.size();
+    if (impl.total > impl.limits.maxBytes) {
+        impl.stop();
+        return false;
+    }
+    impl.pending.append(bytes);
+    return impl.pending.size() < impl.pieceBytes || impl.handOn();
+}
+
+Answer AnswerDecoder::finish()
+{
+    auto& impl = *impl_;
+    if (impl.total > impl.limits.maxBytes)
+        beyondLimit(impl.total, impl.limits);
+    if (!impl.pending.empty())
+        impl.handOn();
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.ended = true;
+    }
+    impl.changed.notify_all();
+    impl.thread.join();
+    if (impl.error)
+        std::rethrow_exception(impl.error);
+    return std::move(*impl.answer);
 }
 
 }  // namespace rpc

@@ -17,7 +17,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <list>
 #include <map>
 #include <mutex>
@@ -234,15 +236,107 @@ private:
     }
 };
 
-std::string responseHead(const HttpResponse& response, bool close)
+std::string responseHead(const HttpResponse& response, bool close, bool chunked = false)
 {
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
     if (!response.contentType.empty())
         head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    if (chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     if (close)
         head += "Connection: close\r\n";
     return head + "\r\n";
+}
+
+/// One answer on its way from the worker that produces it to the connection's thread: a whole
+/// answer, or the pieces of a streamed one, at most `bound` bytes of them waiting at a time.
+class Exchange final : public HttpBodyWriter {
+public:
+    explicit Exchange(std::size_t bound) : bound_(bound) {}
+
+    void write(int status, const std::string& contentType, std::string piece) override
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return queued_ < bound_ || gone_; });
+        if (gone_)
+            throw TransportError("A conexão foi encerrada durante o envio da resposta.");
+        if (!head_)
+            head_ = HttpResponse{status, contentType, {}};
+        queued_ += piece.size();
+        pieces_.push_back(std::move(piece));
+        changed_.notify_all();
+    }
+
+    /// The worker is done with the request: its whole answer or last piece, or nothing when it
+    /// failed after streaming began.
+    void finish(std::optional<HttpResponse> last)
+    {
+        std::lock_guard lock(mutex_);
+        last_ = std::move(last);
+        finished_ = true;
+        changed_.notify_all();
+    }
+
+    /// What the connection sends next: a piece (head set once streaming began), or, once the
+    /// worker finished and every piece went, the end (last_).
+    struct Next {
+        std::optional<std::string> piece;
+        std::optional<HttpResponse> head;
+    };
+    Next next()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !pieces_.empty() || finished_; });
+        Next next{std::nullopt, head_};
+        if (!pieces_.empty()) {
+            next.piece = std::move(pieces_.front());
+            pieces_.pop_front();
+            queued_ -= next.piece->size();
+            changed_.notify_all();
+        }
+        return next;
+    }
+    std::optional<HttpResponse>& last() { return last_; }
+    bool streamed()
+    {
+        std::lock_guard lock(mutex_);
+        return head_.has_value();
+    }
+
+    /// The connection is gone: the worker's next write throws, and the connection's thread
+    /// waits here until the worker has let go of the request.
+    void abandon()
+    {
+        std::unique_lock lock(mutex_);
+        gone_ = true;
+        pieces_.clear();
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return finished_; });
+    }
+
+private:
+    std::size_t bound_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> pieces_;
+    std::size_t queued_ = 0;
+    std::optional<HttpResponse> head_;
+    std::optional<HttpResponse> last_;
+    bool finished_ = false;
+    bool gone_ = false;
+};
+
+std::string chunkSize(std::size_t size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[size & 0xf]);
+        size >>= 4;
+    } while (size);
+    return text + "\r\n";
 }
 
 }  // namespace
@@ -331,6 +425,50 @@ struct HttpServer::Impl {
         }
     }
 
+    /// Runs the request's handler on a worker and sends its answer, whole or piece by piece as
+    /// the worker produces it; false when the connection has to be dropped.
+    bool answer(Socket& socket, HttpRequest& request, bool keepOpen)
+    {
+        Exchange exchange(options.streamQueueBytes);
+        workers.post([&] {
+            std::optional<HttpResponse> last;
+            try {
+                last = handle(request, exchange);
+            } catch (...) {
+                if (!exchange.streamed())
+                    last = refuse(500, "Erro interno do servidor de aplicação.");
+            }
+            exchange.finish(std::move(last));
+        });
+        bool headSent = false;
+        for (;;) {
+            auto next = exchange.next();
+            if (!next.piece)
+                break;
+            const auto deadline = Clock::now() + options.writeTimeout;
+            const bool sent = (headSent || socket.write(responseHead(*next.head, !keepOpen, true), deadline, true)) &&
+                              socket.write(chunkSize(next.piece->size()), deadline, true) &&
+                              socket.write(*next.piece, deadline, true) && socket.write("\r\n", deadline);
+            headSent = true;
+            if (!sent) {
+                exchange.abandon();
+                return false;
+            }
+        }
+        auto& last = exchange.last();
+        if (!headSent)
+            return last && send(socket, *last, !keepOpen);
+        // A failure after the first piece: no last chunk, so the peer knows the body is cut.
+        if (!last)
+            return false;
+        const auto deadline = Clock::now() + options.writeTimeout;
+        if (!last->body.empty() &&
+            !(socket.write(chunkSize(last->body.size()), deadline, true) && socket.write(last->body, deadline, true) &&
+              socket.write("\r\n", deadline, true)))
+            return false;
+        return socket.write("0\r\n\r\n", deadline);
+    }
+
     /// The life of one connection: requests one after the other until it closes, misses a
     /// deadline or the server stops.
     void converse(Socket& socket, const std::string& peer, int peerPort)
@@ -397,14 +535,13 @@ struct HttpServer::Impl {
                 return refuseAndClose(socket, parser.errorStatus(), parser.errorMessage());
 
             request.body = std::move(parser.body());
-            const auto response = onWorker([&] { return handle(request); });
             ++served;
             bool keepOpen = request.head.keepAlive && served < options.keepAliveMaxCount;
             {
                 std::lock_guard lock(mutex);
                 keepOpen = keepOpen && !stopping;
             }
-            if (!send(socket, *response, !keepOpen))
+            if (!answer(socket, request, keepOpen))
                 return;
             if (!keepOpen)
                 return socket.finish();

@@ -13,6 +13,13 @@
 // limit, may refuse the request outright (its answer is sent and the connection closed, the
 // body never read), or may ask for a check on a worker first (a session looked up in the
 // database before a large body is accepted).
+//
+// An answer is either whole (Content-Length) or streamed: a handler may send its body in pieces
+// through HttpBodyWriter while it still produces it, and the connection's thread sends each as
+// one chunk (Transfer-Encoding: chunked) while the worker goes on. The pieces pass through a
+// bounded queue, so a slow peer holds the worker back instead of piling up memory. A handler
+// that fails after its first piece has its connection closed before the body's last chunk: the
+// peer sees a cut body, never a short one that looks complete.
 
 #include "rpc/http_request_parser.h"
 
@@ -38,6 +45,17 @@ struct HttpRequest {
     int remotePort = 0;
 };
 
+/// How a handler sends its answer's body while it still produces it.
+class HttpBodyWriter {
+public:
+    /// The first piece commits the answer's status and type. Waits while the connection is
+    /// behind; throws TransportError once the connection is gone (the handler should stop).
+    virtual void write(int status, const std::string& contentType, std::string piece) = 0;
+
+protected:
+    ~HttpBodyWriter() = default;
+};
+
 struct HttpAdmission {
     std::size_t maxBodyBytes = 0;
     /// Answered at once; the body is not read and the connection is closed.
@@ -54,7 +72,8 @@ struct HttpServerOptions {
     std::chrono::milliseconds idleTimeout{5000};     ///< from an answer to the next request's first byte
     std::chrono::milliseconds headTimeout{10000};    ///< from accept or a request's first byte to the end of its head
     std::chrono::milliseconds bodyTimeout{60000};    ///< from the end of the head to the end of the body
-    std::chrono::milliseconds writeTimeout{300000};  ///< to send one answer
+    std::chrono::milliseconds writeTimeout{300000};  ///< to send one answer, or one piece of a streamed one
+    std::size_t streamQueueBytes = std::size_t{1} << 20;  ///< pieces of a streamed answer not sent yet
     HttpParserLimits parser;
     std::string tlsCertFile;  ///< both set: TLS
     std::string tlsKeyFile;
@@ -64,8 +83,9 @@ class HttpServer {
 public:
     /// Decides about a request from its head, on the connection's thread: keep it cheap.
     using Admit = std::function<HttpAdmission(const HttpRequest& request)>;
-    /// Answers a whole request, on a worker.
-    using Handle = std::function<HttpResponse(HttpRequest& request)>;
+    /// Answers a whole request, on a worker. When the handler has written pieces to the body
+    /// writer, the answer it returns gives only the body's last piece.
+    using Handle = std::function<HttpResponse(HttpRequest& request, HttpBodyWriter& body)>;
     /// The answer of a refusal the server itself makes (malformed request, too many connections).
     using Refuse = std::function<HttpResponse(int status, const std::string& message)>;
 

@@ -27,11 +27,17 @@ public:
     Container openMap();
     bool nextKey(Container& map, std::string_view& key);
     void skipValue();
+    /// A packet's rows: JSON has one form for whole and streamed answers.
+    Container openRows() { return openArray(); }
+    void skipRows() { skipValue(); }
 
     /// JSON gives no counts: a small guess, for reserving.
     std::size_t sizeHint(const Container&) const { return 0; }
     std::size_t position() const { return pos_; }
     void seek(std::size_t position) { pos_ = position; }
+    /// The whole body is at hand: nothing to keep.
+    void hold(std::size_t) {}
+    void release() {}
     void enter();
     void leave() { --depth_; }
     bool atEnd();

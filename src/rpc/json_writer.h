@@ -25,6 +25,11 @@ public:
     void key(std::string_view name);
     void endMap();
     void reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+    /// A streamed packet's rows are a plain array in JSON: no counts to give.
+    void beginRowBatches() { beginArray(0); }
+    std::size_t openBatch() { return 0; }
+    void closeBatch(std::size_t, std::size_t) {}
+    void endRowBatches() { endArray(); }
 
 private:
     std::string& out_;

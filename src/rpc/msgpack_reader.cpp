@@ -17,6 +17,52 @@ std::string byteName(std::uint8_t marker)
 
 void MsgpackReader::malformed(const char* what) { fail(what); }
 
+bool MsgpackReader::fill(std::size_t count)
+{
+    if (!source_)
+        return false;
+    // What was read goes, but for bytes held for a second reading.
+    const std::size_t keep = held_ && *held_ - base_ < pos_ ? *held_ - base_ : pos_;
+    buffer_.erase(0, keep);
+    base_ += keep;
+    pos_ -= keep;
+    while (buffer_.size() - pos_ < count && source_->more(buffer_))
+        ;
+    bytes_ = buffer_;
+    return buffer_.size() - pos_ >= count;
+}
+
+Container MsgpackReader::openRows()
+{
+    if (peekByte() != rowBatchesMarker[0])
+        return openArray();
+    if (std::memcmp(take(sizeof rowBatchesMarker).data(), rowBatchesMarker, sizeof rowBatchesMarker) != 0)
+        malformed("marcador de lotes de linhas inválido");
+    enter();
+    return Container{0, true, true};
+}
+
+bool MsgpackReader::nextBatch(Container& rows)
+{
+    const auto marker = peekByte();
+    if (!(marker >= 0x90 && marker <= 0x9f) && marker != 0xdc && marker != 0xdd)
+        malformed("esperado lote de linhas");
+    const auto count = readLength(marker, 0x0f, 0xdc);
+    if (count == 0)
+        return false;
+    checkCount(count, 1);
+    rows.remaining = count - 1;
+    rows.first = false;
+    return true;
+}
+
+void MsgpackReader::skipRows()
+{
+    auto rows = openRows();
+    while (nextItem(rows))
+        skipValue();
+}
+
 void MsgpackReader::unsupported(std::uint8_t marker)
 {
     fail("tipo MessagePack não suportado (" + byteName(marker) + ")");

@@ -1,69 +1,111 @@
 #pragma once
 // A pull reader over one MessagePack body for codec.cpp. Every count and length is checked
-// against the bytes that remain before anything is reserved, and nesting against the depth limit.
+// against the bytes that remain (or, for a body still arriving, against its limit) before
+// anything is reserved, and nesting against the depth limit.
+//
+// A reader over a body that is still arriving takes its bytes from a ByteSource as it needs
+// them: only the bytes of the value being read (and a packet's rows kept for a second reading,
+// see hold()) stay in its buffer, so views it gives last until its next read.
 
 #include "rpc/wire.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
 namespace rpc::wire {
 
+/// The bytes of a body as they arrive.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    /// Appends the next bytes (at least one) to `buffer`; false at the end of the body. May
+    /// throw CodecError (a body beyond its limit, a reading abandoned).
+    virtual bool more(std::string& buffer) = 0;
+};
+
 class MsgpackReader {
 public:
-    MsgpackReader(std::string_view bytes, int maxDepth) : bytes_(bytes), maxDepth_(maxDepth) {}
+    /// A whole body.
+    MsgpackReader(std::string_view bytes, int maxDepth)
+        : bytes_(bytes), limit_(bytes.size()), maxDepth_(maxDepth)
+    {
+    }
+    /// A body still arriving, of at most maxBytes.
+    MsgpackReader(ByteSource& source, std::size_t maxBytes, int maxDepth)
+        : limit_(maxBytes), maxDepth_(maxDepth), source_(&source)
+    {
+    }
 
     // The reads a packet's cells take are defined below, where the decoder can inline them.
-    Kind peek() const;
+    Kind peek();
     void readNull();
     bool readBool();
     std::int64_t readInteger();
     double readDouble();  ///< float32 or float64
-    /// Valid UTF-8; the view points into the body.
+    /// Valid UTF-8; the view lasts until the next read.
     std::string_view readText();
     Container openArray();
     bool nextItem(Container& array);
     Container openMap();
     bool nextKey(Container& map, std::string_view& key);
     void skipValue();
+    /// A packet's rows: a counted array, or a streamed answer's batches (rowBatchesMarker).
+    Container openRows();
+    void skipRows();
 
     /// Upper bound on the items of a container that remain, for reserving.
-    std::size_t sizeHint(const Container& container) const { return container.remaining; }
-    std::size_t position() const { return pos_; }
-    void seek(std::size_t position) { pos_ = position; }
+    std::size_t sizeHint(const Container& container) const
+    {
+        return std::min(container.remaining, bytes_.size() - pos_);
+    }
+    std::size_t position() const { return base_ + pos_; }
+    void seek(std::size_t position) { pos_ = position - base_; }
+    /// Keeps the bytes from `position` on (they will be read again after a seek back) until release().
+    void hold(std::size_t position) { held_ = position; }
+    void release() { held_.reset(); }
     void enter()
     {
         if (++depth_ > maxDepth_)
             malformed("aninhamento profundo demais");
     }
     void leave() { --depth_; }
-    bool atEnd() const { return pos_ == bytes_.size(); }
+    bool atEnd() { return pos_ == bytes_.size() && !fill(1); }
 
 private:
     std::string_view bytes_;
     std::size_t pos_ = 0;
+    std::size_t base_ = 0;  ///< where bytes_ starts in the body
+    std::size_t limit_;     ///< the body's size, or its limit while it arrives
     int depth_ = 0;
     int maxDepth_;
+    ByteSource* source_ = nullptr;
+    std::string buffer_;  ///< what bytes_ shows of a body still arriving
+    std::optional<std::size_t> held_;
 
-    std::uint8_t peekByte() const
+    std::uint8_t peekByte()
     {
-        if (pos_ >= bytes_.size())
+        if (pos_ >= bytes_.size() && !fill(1))
             malformed("fim inesperado dos dados");
         return static_cast<std::uint8_t>(bytes_[pos_]);
     }
     std::string_view take(std::size_t count)
     {
-        if (count > bytes_.size() - pos_)
+        if (count > bytes_.size() - pos_ && !fill(count))
             malformed("fim inesperado dos dados");
         const auto part = bytes_.substr(pos_, count);
         pos_ += count;
         return part;
     }
+    /// Makes `count` bytes from the position readable; false when the body ends first.
+    bool fill(std::size_t count);
     template <std::size_t Width>
     std::uint64_t readBigEndian()
     {
@@ -88,14 +130,20 @@ private:
             return marker & fixMask;
         return static_cast<std::size_t>(marker == marker16 ? readBigEndian<2>() : readBigEndian<4>());
     }
+    /// Every item takes at least one byte, so a count beyond the rest of the body is a lie.
+    void checkCount(std::size_t count, std::size_t bytesPerItem) const
+    {
+        if (count > (limit_ - base_ - pos_) / bytesPerItem)
+            malformed("contagem de elementos maior que os dados");
+    }
     Container openContainer(std::size_t count, std::size_t bytesPerItem)
     {
-        // Every item takes at least one byte, so a count beyond the rest of the body is a lie.
-        if (count > (bytes_.size() - pos_) / bytesPerItem)
-            malformed("contagem de elementos maior que os dados");
+        checkCount(count, bytesPerItem);
         enter();
-        return Container{count, true};
+        return Container{count, true, false};
     }
+    /// The next batch of a streamed packet's rows; false at the empty batch that ends them.
+    bool nextBatch(Container& rows);
     /// Length of a str8/16/32 text after its marker.
     std::size_t readTextLength(std::uint8_t marker);
     [[noreturn]] static void unsupported(std::uint8_t marker);
@@ -136,7 +184,7 @@ inline constexpr auto markerKinds = [] {
 
 }  // namespace detail
 
-inline Kind MsgpackReader::peek() const
+inline Kind MsgpackReader::peek()
 {
     const auto marker = peekByte();
     const auto kind = detail::markerKinds[marker];
@@ -201,6 +249,8 @@ inline Container MsgpackReader::openMap()
 inline bool MsgpackReader::nextItem(Container& array)
 {
     if (array.remaining == 0) {
+        if (array.batched && nextBatch(array))
+            return true;
         leave();
         return false;
     }

@@ -49,4 +49,27 @@ void MsgpackWriter::beginMap(std::size_t count)
     packer_.pack_map(static_cast<std::uint32_t>(count));
 }
 
+void MsgpackWriter::beginRowBatches()
+{
+    sink_.write(reinterpret_cast<const char*>(rowBatchesMarker), sizeof rowBatchesMarker);
+}
+
+std::size_t MsgpackWriter::openBatch()
+{
+    const std::size_t start = sink_.out.size();
+    // array 32, counted once the batch is closed
+    sink_.out.append("\xdd\0\0\0\0", 5);
+    return start;
+}
+
+void MsgpackWriter::closeBatch(std::size_t start, std::size_t count)
+{
+    if (count > std::numeric_limits<std::uint32_t>::max())
+        fail("lote de linhas grande demais");
+    auto bits = static_cast<std::uint32_t>(count);
+    if constexpr (std::endian::native == std::endian::little)
+        bits = __builtin_bswap32(bits);
+    std::memcpy(sink_.out.data() + start + 1, &bits, 4);
+}
+
 }  // namespace rpc::wire

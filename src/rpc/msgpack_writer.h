@@ -26,6 +26,13 @@ public:
     void endMap() {}
     void reserve(std::size_t bytes) { sink_.out.reserve(sink_.out.size() + bytes); }
 
+    // A streamed packet's rows (wire.h, rowBatchesMarker): the marker, batches, the empty batch.
+    void beginRowBatches();
+    /// Opens a batch whose count is written by closeBatch; gives where it starts.
+    std::size_t openBatch();
+    void closeBatch(std::size_t start, std::size_t count);
+    void endRowBatches() { beginArray(0); }
+
 private:
     struct Sink {
         std::string& out;

@@ -99,6 +99,17 @@ struct RpcClient::Impl {
 
     std::string address() const { return host + ":" + std::to_string(port); }
 
+    /// The decoded answer, or a CodecError naming the server.
+    template <class Decode>
+    Answer decoded(Decode&& decode) const
+    {
+        try {
+            return decode();
+        } catch (const CodecError& bad) {
+            throw CodecError("Resposta inválida do servidor de aplicação " + address() + ": " + bad.what());
+        }
+    }
+
     [[noreturn]] void transportFailure(httplib::Error error) const
     {
         switch (error) {
@@ -172,9 +183,22 @@ Answer RpcClient::call(std::string_view object, std::string_view method, const A
         request.headers.emplace("Authorization", "Bearer " + impl_->token);
     request.body = encode(args, encoding);
 
+    // A streamed answer (chunked MessagePack) is decoded while it arrives; any other is read whole.
+    std::unique_ptr<AnswerDecoder> streamed;
+    request.response_handler = [&](const httplib::Response& head) {
+        if (head.status == 200 && head.get_header_value("Transfer-Encoding") == "chunked" &&
+            encodingOfContentType(head.get_header_value("Content-Type")) == Encoding::MessagePack)
+            streamed = std::make_unique<AnswerDecoder>(impl_->options.limits);
+        return true;
+    };
     std::string body;
     bool tooLarge = false;
+    bool badStream = false;
     request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t total) {
+        if (streamed) {
+            badStream = !streamed->feed({data, length});
+            return !badStream;
+        }
         if (body.size() + length > maxBytes) {
             tooLarge = true;
             return false;
@@ -195,19 +219,22 @@ Answer RpcClient::call(std::string_view object, std::string_view method, const A
         if (tooLarge)
             throw CodecError("A resposta do servidor de aplicação " + impl_->address() + " passa do limite de "
                              + std::to_string(maxBytes) + " bytes.");
+        if (badStream)
+            impl_->decoded([&] { return streamed->finish(); });
+        // A streamed answer whose body was cut: the server failed or went away midway.
+        if (streamed)
+            throw TransportError("A resposta do servidor de aplicação " + impl_->address() + " chegou incompleta.");
         impl_->transportFailure(error);
     }
+    if (streamed)
+        return impl_->decoded([&] { return streamed->finish(); });
 
     const auto answerEncoding = encodingOfContentType(response.get_header_value("Content-Type"));
     const int status = response.status;
     if (status == 200) {
         if (!answerEncoding)
             throw CodecError("Resposta inválida do servidor de aplicação " + impl_->address() + ".");
-        try {
-            return decodeAnswer(body, *answerEncoding, impl_->options.limits);
-        } catch (const CodecError& bad) {
-            throw CodecError("Resposta inválida do servidor de aplicação " + impl_->address() + ": " + bad.what());
-        }
+        return impl_->decoded([&] { return decodeAnswer(body, *answerEncoding, impl_->options.limits); });
     }
 
     // An error status: the server's own message when the body carries one.

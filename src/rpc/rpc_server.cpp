@@ -50,6 +50,7 @@ Encoding answerEncodingOf(const HttpRequestHead& head)
 struct RpcServer::Impl {
     ServerOptions options;
     std::map<std::pair<std::string, std::string>, Handler> handlers;
+    std::map<std::pair<std::string, std::string>, StreamHandler> streamHandlers;
     std::set<std::pair<std::string, std::string>> exempt;
     Authenticator authenticator;
     std::function<bool()> healthCheck;
@@ -69,11 +70,21 @@ struct RpcServer::Impl {
         return {status, encodeAnswer(Answer::failure(std::string(message), status), encoding)};
     }
 
-    /// The one place where outcomes become HTTP statuses.
-    Reply run(CallContext& context, std::string_view body) const
+    /// The one place where outcomes become HTTP statuses. A streamed handler's pieces go to
+    /// `sink` as they are encoded (none: the answer is gathered whole).
+    Reply run(CallContext& context, std::string_view body, const AnswerStream::Sink& sink = {}) const
     {
         const auto encoding = context.encoding;
         const auto name = context.object + "." + context.method;
+        std::unique_ptr<AnswerStream> stream;
+        // Once a piece of a streamed answer has gone, an error can only cut its body short.
+        const auto answerFailure = [&](int status, std::string_view message) {
+            if (stream && stream->committed()) {
+                write(LogLevel::Error, name + ": resposta interrompida: " + std::string(message));
+                throw TransportError("Resposta interrompida.");
+            }
+            return failure(status, message, encoding);
+        };
         Variant result;
         try {
             const auto key = std::make_pair(context.object, context.method);
@@ -85,26 +96,36 @@ struct RpcServer::Impl {
                     return failure(401, noSession, encoding);
             }
             const auto handler = handlers.find(key);
-            if (handler == handlers.end())
+            const auto streamed = streamHandlers.find(key);
+            if (handler == handlers.end() && streamed == streamHandlers.end())
                 return failure(404, "Método desconhecido: " + name + ".", encoding);
             const auto args = decode(body, encoding, options.limits);
             if (args.kind() != VariantKind::Array)
                 return failure(400, "Dados inválidos: o corpo deve ser a lista de argumentos.", encoding);
+            if (streamed != streamHandlers.end()) {
+                stream = std::make_unique<AnswerStream>(encoding, sink);
+                streamed->second(context, args.asArray(), *stream);
+                return {200, stream->finish()};
+            }
             result = handler->second(context, args.asArray());
         } catch (const BusinessError& error) {
-            return failure(200, error.what(), encoding);
+            return answerFailure(200, error.what());
         } catch (const ArgumentError& error) {
-            return failure(400, error.what(), encoding);
+            return answerFailure(400, error.what());
         } catch (const CodecError& error) {
-            return failure(400, error.what(), encoding);
+            return answerFailure(400, error.what());
         } catch (const SessionError& error) {
-            return failure(401, error.what(), encoding);
+            return answerFailure(401, error.what());
         } catch (const UnavailableError& error) {
             write(LogLevel::Warning, name + ": " + error.what());
-            return failure(503, error.what(), encoding);
+            return answerFailure(503, error.what());
         } catch (const std::exception& error) {
+            if (stream && stream->committed())
+                return answerFailure(500, error.what());
             return fault(name, error.what(), encoding);
         } catch (...) {
+            if (stream && stream->committed())
+                return answerFailure(500, "exceção desconhecida");
             return fault(name, "exceção desconhecida", encoding);
         }
         try {
@@ -164,7 +185,7 @@ struct RpcServer::Impl {
                 }};
     }
 
-    HttpResponse handle(HttpRequest& request) const
+    HttpResponse handle(HttpRequest& request, HttpBodyWriter& body) const
     {
         if (request.head.method == "GET")
             return health();
@@ -180,7 +201,10 @@ struct RpcServer::Impl {
         context.remoteAddress = request.remoteAddress;
         context.remotePort = request.remotePort;
         context.encoding = *encoding;
-        return response(run(context, request.body), *encoding);
+        const std::string answerType(contentType(*encoding));
+        return response(run(context, request.body,
+                            [&body, &answerType](std::string piece) { body.write(200, answerType, std::move(piece)); }),
+                        *encoding);
     }
 
     HttpResponse health() const
@@ -215,7 +239,7 @@ RpcServer::RpcServer(ServerOptions options) : impl_(std::make_unique<Impl>())
     auto* impl = impl_.get();
     impl_->http = std::make_unique<HttpServer>(
         std::move(http), [impl](const HttpRequest& request) { return impl->admit(request); },
-        [impl](HttpRequest& request) { return impl->handle(request); },
+        [impl](HttpRequest& request, HttpBodyWriter& body) { return impl->handle(request, body); },
         [](int status, const std::string& message) { return Impl::refusal(status, message, Encoding::Json); });
 }
 
@@ -227,6 +251,11 @@ RpcServer::~RpcServer()
 void RpcServer::handle(std::string object, std::string method, Handler handler)
 {
     impl_->handlers[{std::move(object), std::move(method)}] = std::move(handler);
+}
+
+void RpcServer::handleStreamed(std::string object, std::string method, StreamHandler handler)
+{
+    impl_->streamHandlers[{std::move(object), std::move(method)}] = std::move(handler);
 }
 
 void RpcServer::exemptFromSession(std::string object, std::string method)

@@ -11,7 +11,13 @@
 //
 // Handlers, the authenticator and the exemptions are set before start(); handlers run on the
 // server's worker threads, several at once.
+//
+// A streamed handler writes its answer into an AnswerStream as it produces it, and the server
+// sends it in chunks meanwhile (answer_stream.h). Until its first piece has gone, a failure
+// answers as above; after it, the failure is logged and the body cut short, which the client
+// reads as a broken transfer (TransportError), never as a complete answer.
 
+#include "rpc/answer_stream.h"
 #include "rpc/codec.h"
 #include "rpc/variant.h"
 
@@ -36,6 +42,8 @@ struct CallContext {
 };
 
 using Handler = std::function<Variant(const CallContext& context, const Array& args)>;
+/// Writes the whole result into `answer` (exactly one value) before it returns.
+using StreamHandler = std::function<void(const CallContext& context, const Array& args, AnswerStream& answer)>;
 /// Gives the session of a token, or an empty std::any when there is none (401). It may throw
 /// SessionError to answer 401 with its own text.
 using Authenticator = std::function<std::any(const std::string& token)>;
@@ -69,6 +77,7 @@ public:
     RpcServer& operator=(const RpcServer&) = delete;
 
     void handle(std::string object, std::string method, Handler handler);
+    void handleStreamed(std::string object, std::string method, StreamHandler handler);
     /// A method callable without a session (suite.Login).
     void exemptFromSession(std::string object, std::string method);
     /// Without an authenticator every call that is not exempt is refused with 401.
@@ -86,7 +95,8 @@ public:
     bool running() const;
     int port() const;  ///< 0 before binding
 
-    /// One call without HTTP: the status and the encoded answer for a request body.
+    /// One call without HTTP: the status and the encoded answer for a request body (a streamed
+    /// handler's answer gathered whole).
     struct Reply {
         int status = 200;
         std::string body;

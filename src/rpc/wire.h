@@ -26,10 +26,17 @@ inline constexpr std::string_view messageKey = "message";
 enum class Kind { Null, Boolean, Integer, Float, Text, Array, Map };
 
 /// A container being read: MessagePack knows the count up front, JSON finds the end as it goes.
+/// `batched`: a streamed packet's rows in MessagePack, counted batch after batch (see below).
 struct Container {
     std::size_t remaining = 0;
     bool first = true;
+    bool batched = false;
 };
+
+/// A streamed answer's packet cannot count its rows before they are read: in MessagePack its
+/// "rows" are this marker (an empty ext 8 value of type 1), then arrays of rows, each counted,
+/// ended by an empty array. JSON needs no counts and writes rows the same way in both cases.
+inline constexpr unsigned char rowBatchesMarker[3] = {0xc7, 0x00, 0x01};
 
 /// A map whose first key is one of these reads as a date, a packet or a delta, never as an object.
 bool reservedFirstKey(std::string_view key);

@@ -32,6 +32,9 @@ public:
         return result.get();
     }
 
+    /// Queues a job and returns at once; the job must not throw.
+    void post(std::function<void()> job);
+
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -39,7 +42,6 @@ private:
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 
-    void post(std::function<void()> job);
     void work();
 };
 

@@ -2,6 +2,8 @@
 #include "server/clock.h"
 #include "server/suite_methods.h"
 
+#include "rpc/errors.h"
+
 #include <cstdio>
 #include <optional>
 
@@ -56,6 +58,25 @@ void ApplicationServer::install() {
         return rpc::Variant(rpc::Object{{"engine", rpc::Variant(store_->engine() == Engine::Postgres ? "PostgreSQL" : "SQLite")}});
     });
     for (const auto& entry : registry_.entries()) {
+        if (entry.streamed) {
+            const StreamedMethodHandler handler = entry.streamed;
+            rpc_->handleStreamed(entry.object, entry.method,
+                                 [this, handler, lost](const rpc::CallContext& context, const rpc::Array& args,
+                                                       rpc::AnswerStream& answer) {
+                                     const Session& session = std::any_cast<const Session&>(context.session);
+                                     const Call call{context, *store_, session};
+                                     bool again = false;
+                                     store_->reconnectingOnce(
+                                         [&] {
+                                             // Run again only while nothing of the answer has gone out.
+                                             if (again && !answer.restart()) throw rpc::UnavailableError(kDatabaseUnavailable);
+                                             again = true;
+                                             handler(call, args, answer);
+                                         },
+                                         lost);
+                                 });
+            continue;
+        }
         const MethodHandler handler = entry.handler;
         rpc_->handle(entry.object, entry.method,
                      [this, handler, lost](const rpc::CallContext& context, const rpc::Array& args) {

@@ -30,7 +30,13 @@ std::vector<HandlerFamily::Registration>& families() {
 void MethodRegistry::add(std::string object, std::string method, MethodHandler handler) {
     if (find(object, method)) throw std::logic_error("Método registrado duas vezes: " + object + "." + method);
     if (!handler) throw std::logic_error("Método sem tratador: " + object + "." + method);
-    entries_.push_back({std::move(object), std::move(method), std::move(handler)});
+    entries_.push_back({std::move(object), std::move(method), std::move(handler), {}});
+}
+
+void MethodRegistry::addStreamed(std::string object, std::string method, StreamedMethodHandler handler) {
+    if (find(object, method)) throw std::logic_error("Método registrado duas vezes: " + object + "." + method);
+    if (!handler) throw std::logic_error("Método sem tratador: " + object + "." + method);
+    entries_.push_back({std::move(object), std::move(method), {}, std::move(handler)});
 }
 
 const MethodRegistry::Entry* MethodRegistry::find(std::string_view object, std::string_view method) const {

@@ -44,18 +44,23 @@ struct Call {
 };
 
 using MethodHandler = std::function<rpc::Variant(const Call& call, const rpc::Array& args)>;
+/// A handler that writes its answer while it reads it (rpc::AnswerStream): for answers of many
+/// rows, which are then never held whole in memory.
+using StreamedMethodHandler = std::function<void(const Call& call, const rpc::Array& args, rpc::AnswerStream& answer)>;
 
 class MethodRegistry {
 public:
     struct Entry {
         std::string object;
         std::string method;
-        MethodHandler handler;
+        MethodHandler handler;           ///< one of the two is set
+        StreamedMethodHandler streamed;
     };
 
     /// Registers a handler; a second handler for the same object and method is a programming
     /// error (std::logic_error).
     void add(std::string object, std::string method, MethodHandler handler);
+    void addStreamed(std::string object, std::string method, StreamedMethodHandler handler);
     const Entry* find(std::string_view object, std::string_view method) const;
     const std::vector<Entry>& entries() const { return entries_; }
 

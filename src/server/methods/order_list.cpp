@@ -1,18 +1,22 @@
 // The order list: GetEncomenda answers the headers of the branch that match the filter and,
 // for exactly those orders, their items, external observations, item totals and internal
 // observations, with the branch's screen parameters: six packets in the order the screen
-// assigns them.
+// assigns them, streamed as they are read (a large branch's load is tens of megabytes).
 
 #include "server/method_registry.h"
 #include "server/methods/order_common.h"
 #include "server/methods/order_filter.h"
 #include "server/methods/order_layouts.h"
 
+#include "rpc/packet_rows_thread.h"
+
 #include <QString>
 
 #include <cmath>
-#include <unordered_map>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace server::methods {
 namespace {
@@ -100,102 +104,150 @@ struct KeyReader {
     }
 };
 
-/// The headers whose new-client name contains the text, ignoring case the Unicode way.
-std::set<OrderKey> matchingNewClientName(const data::DataPacket& headers, const std::string& name)
-{
-    const QString wanted = QString::fromStdString(name);
-    const KeyReader key(headers.layout);
-    const auto nameField = static_cast<std::size_t>(headers.layout->indexOf("NMCLIEORCEVE"));
-    std::set<OrderKey> kept;
-    for (const auto& row : headers.rows) {
-        const auto text = row.text(*headers.layout, nameField);
-        if (QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).contains(wanted, Qt::CaseInsensitive))
-            kept.insert(key(row));
+/// Whether a header's new-client name contains the text, ignoring case the Unicode way.
+class NewClientName {
+public:
+    NewClientName(const data::LayoutPtr& headers, const std::string& wanted)
+        : wanted_(QString::fromStdString(wanted)),
+          field_(static_cast<std::size_t>(headers->indexOf("NMCLIEORCEVE")))
+    {
     }
-    return kept;
-}
+    bool matches(const data::RowLayout& layout, const data::Row& header) const
+    {
+        const auto text = header.text(layout, field_);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).contains(wanted_, Qt::CaseInsensitive);
+    }
 
-void keepOnly(data::DataPacket& packet, const std::set<OrderKey>& orders)
-{
-    const KeyReader key(packet.layout);
-    std::erase_if(packet.rows, [&](const data::Row& row) { return orders.count(key(row)) == 0; });
-}
+private:
+    QString wanted_;
+    std::size_t field_;
+};
 
-/// One row per listed order: the sum of its rounded item totals, discounts and surcharges.
-/// The items come grouped by order, so each order's sums are gathered in one pass.
-data::DataPacket itemTotals(const data::DataPacket& headers, const data::DataPacket& items)
-{
-    const auto& layout = *items.layout;
-    const auto quantity = static_cast<std::size_t>(layout.indexOf("QTITEMORCEVE"));
-    const auto value = static_cast<std::size_t>(layout.indexOf("VRITEMORCEVE"));
-    const auto discount = static_cast<std::size_t>(layout.indexOf("VRDESCITOREV"));
-    const auto surcharge = static_cast<std::size_t>(layout.indexOf("VRACREITOREV"));
+/// Each listed order's sums of rounded item totals, discounts and surcharges, gathered while its
+/// items pass (they come grouped by order).
+class ItemTotals {
+public:
+    explicit ItemTotals(const data::LayoutPtr& items)
+        : layout_(*items),
+          quantity_(static_cast<std::size_t>(items->indexOf("QTITEMORCEVE"))),
+          value_(static_cast<std::size_t>(items->indexOf("VRITEMORCEVE"))),
+          discount_(static_cast<std::size_t>(items->indexOf("VRDESCITOREV"))),
+          surcharge_(static_cast<std::size_t>(items->indexOf("VRACREITOREV")))
+    {
+    }
+
+    void add(const data::Row& row, OrderKey key)
+    {
+        if (!order_ || key != current_) {
+            current_ = std::move(key);
+            order_ = &sums_[current_];
+        }
+        const double d = row.real(layout_, discount_), s = row.real(layout_, surcharge_);
+        order_->total += round2(round2(row.real(layout_, value_)) * row.real(layout_, quantity_) - d + s);
+        order_->discount += d;
+        order_->surcharge += s;
+    }
+
+    /// One row per listed order, in the headers' order.
+    data::DataPacket packet(const std::vector<OrderKey>& orders) const
+    {
+        data::DataPacket totals(layouts::totalItem());
+        totals.rows.reserve(orders.size());
+        for (const auto& key : orders) {
+            const auto found = sums_.find(key);
+            const Sums of = found != sums_.end() ? found->second : Sums{};
+            totals.addRow({data::Value(key.branch), data::Value(key.number), data::Value(key.sequence),
+                           data::Value(round2(of.total)), data::Value(of.discount), data::Value(of.surcharge)});
+        }
+        return totals;
+    }
+
+private:
     struct Sums {
         double total = 0, discount = 0, surcharge = 0;
     };
-    std::unordered_map<OrderKey, Sums, OrderKeyHash> sums;
-    const KeyReader itemKey(items.layout);
-    OrderKey current;
-    Sums* order = nullptr;
-    for (const auto& row : items.rows) {
-        OrderKey key = itemKey(row);
-        if (!order || key != current) {
-            current = std::move(key);
-            order = &sums[current];
-        }
-        const double d = row.real(layout, discount), s = row.real(layout, surcharge);
-        order->total += round2(round2(row.real(layout, value)) * row.real(layout, quantity) - d + s);
-        order->discount += d;
-        order->surcharge += s;
-    }
-    data::DataPacket totals(layouts::totalItem());
-    totals.rows.reserve(headers.rows.size());
-    const KeyReader headerKey(headers.layout);
-    for (const auto& row : headers.rows) {
-        const OrderKey key = headerKey(row);
-        const auto found = sums.find(key);
-        const Sums of = found != sums.end() ? found->second : Sums{};
-        totals.addRow({data::Value(key.branch), data::Value(key.number), data::Value(key.sequence),
-                       data::Value(round2(of.total)), data::Value(of.discount), data::Value(of.surcharge)});
-    }
-    return totals;
-}
+    const data::RowLayout& layout_;
+    std::size_t quantity_, value_, discount_, surcharge_;
+    std::unordered_map<OrderKey, Sums, OrderKeyHash> sums_;
+    OrderKey current_;
+    Sums* order_ = nullptr;
+};
 
-rpc::Variant getEncomenda(const Call& call, const rpc::Array& args)
+/// Streams the answer: each packet's rows are encoded and sent while the database still reads
+/// the rest. The headers come first, so that the orders a new-client name keeps are known before
+/// their items and observations pass.
+void getEncomenda(const Call& call, const rpc::Array& args, rpc::AnswerStream& answer)
 {
     const OrderFilter filter = OrderFilter::fromArguments(args);
     call.requireBranch(filter.branch);
     SqlParams params;
     const std::string where = filter.where(params);
     const std::string byOrder = " ORDER BY O.NRORCAEVENTO, O.NRSEQORCAEVE";
+    const bool byName = !filter.newClientName.empty();
+
+    std::vector<OrderKey> listed;
+    std::set<OrderKey> kept;
+    const auto isKept = [&](const KeyReader& key, const data::Row& row) -> std::optional<OrderKey> {
+        OrderKey order = key(row);
+        if (byName && kept.count(order) == 0)
+            return std::nullopt;
+        return order;
+    };
+    // The rows are encoded on a thread of their own while the next ones are read.
+    const auto streamPacket = [&](std::string_view select, const data::LayoutPtr& layout, auto&& onRow) {
+        answer.beginPacket(layout);
+        rpc::PacketRowsThread rows(answer);
+        call.store.selectRows(select, params, layout, [&](data::Row&& row) {
+            if (onRow(row))
+                rows.add(std::move(row));
+        });
+        rows.finish();
+        answer.endPacket();
+    };
 
     Transaction snapshot(call.store, Transaction::Mode::Read);
-    data::DataPacket headers = call.store.select(std::string(headerSelect) + where + byOrder, params, layouts::orcaEvento());
-    data::DataPacket items = call.store.select(std::string(itemSelect) + where + byOrder + ", I.NRITEMORCEVE", params,
-                                               layouts::itemOrcaEven());
-    data::DataPacket external = call.store.select(std::string(externalSelect) + where + byOrder, params,
-                                                  layouts::obsExtOrcaEv());
-    data::DataPacket internal = call.store.select(std::string(internalSelect) + where + byOrder + ", N.CDDEPTO",
-                                                  params, layouts::obsInt());
-    data::DataPacket parameters = call.store.select(parametersSelect, {{"P_CDFILIAL", data::Value(filter.branch)}},
-                                                    layouts::paramOrcaEve());
-    snapshot.commit();
+    answer.beginArray(6);
+    const auto headers = layouts::orcaEvento();
+    const KeyReader headerKey(headers);
+    const NewClientName name(headers, filter.newClientName);
+    streamPacket(std::string(headerSelect) + where + byOrder, headers, [&](const data::Row& row) {
+        if (byName && !name.matches(*headers, row))
+            return false;
+        listed.push_back(headerKey(row));
+        if (byName)
+            kept.insert(listed.back());
+        return true;
+    });
 
-    if (!filter.newClientName.empty()) {
-        const auto kept = matchingNewClientName(headers, filter.newClientName);
-        keepOnly(headers, kept);
-        keepOnly(items, kept);
-        keepOnly(external, kept);
-        keepOnly(internal, kept);
-    }
-    data::DataPacket totals = itemTotals(headers, items);
-    return rpc::Array{rpc::Variant(std::move(headers)), rpc::Variant(std::move(items)), rpc::Variant(std::move(external)),
-                      rpc::Variant(std::move(totals)), rpc::Variant(std::move(parameters)),
-                      rpc::Variant(std::move(internal))};
+    const auto items = layouts::itemOrcaEven();
+    const KeyReader itemKey(items);
+    ItemTotals totals(items);
+    streamPacket(std::string(itemSelect) + where + byOrder + ", I.NRITEMORCEVE", items, [&](const data::Row& row) {
+        auto order = isKept(itemKey, row);
+        if (order)
+            totals.add(row, std::move(*order));
+        return order.has_value();
+    });
+
+    const auto external = layouts::obsExtOrcaEv();
+    const KeyReader externalKey(external);
+    streamPacket(std::string(externalSelect) + where + byOrder, external,
+                 [&](const data::Row& row) { return !byName || isKept(externalKey, row).has_value(); });
+
+    answer.value(rpc::Variant(totals.packet(listed)));
+    answer.value(rpc::Variant(call.store.select(parametersSelect, {{"P_CDFILIAL", data::Value(filter.branch)}},
+                                                layouts::paramOrcaEve())));
+
+    const auto internal = layouts::obsInt();
+    const KeyReader internalKey(internal);
+    streamPacket(std::string(internalSelect) + where + byOrder + ", N.CDDEPTO", internal,
+                 [&](const data::Row& row) { return !byName || isKept(internalKey, row).has_value(); });
+    answer.endArray();
+    snapshot.commit();
 }
 
 const HandlerFamily family([](MethodRegistry& registry) {
-    registry.add(std::string(orderObject), "GetEncomenda", getEncomenda);
+    registry.addStreamed(std::string(orderObject), "GetEncomenda", getEncomenda);
 });
 
 }  // namespace
