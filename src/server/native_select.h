@@ -15,6 +15,9 @@ namespace server::native {
 bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params,
             const data::RowLayout& layout, const RowSink& sink);
 
+/// Adds one non-null cell from the engine's text form ("YYYY-MM-DD", "1.5", ...) as `type` demands.
+void addTextCell(data::RowBuilder& builder, std::string_view text, data::FieldType type);
+
 /// True when the engine's client library knows the connection is gone (a restarted server).
 /// With `probe`, after a failed statement, it asks the server once.
 bool connectionLost(Engine engine, ThreadState& state, bool probe = false);
