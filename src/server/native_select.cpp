@@ -280,8 +280,9 @@ void describe(PGconn* connection, NativeStatement& cached, std::string_view sql)
     const std::string copySelect = replacePlaceholders(sql, names, [&](std::size_t number) {
         const std::string type = number <= parameterTypes.size() ? pg::typeName(parameterTypes[number - 1]) : std::string();
         if (type.empty()) known = false;
-        return "(SELECT CAST(substr(NULLIF(current_setting('" + settingName(number) + "'), ''), 2) AS " + type +
-               ") OFFSET 0)";
+        // A sub-select is run once, before the rows; the outer CAST keeps "IN (:A)" a list.
+        return "CAST((SELECT CAST(substr(NULLIF(current_setting('" + settingName(number) + "'), ''), 2) AS " + type +
+               ")) AS " + type + ")";
     });
     if (!known) return;
     if (!names.empty()) {
@@ -407,22 +408,23 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
         values[i] = texts[i].c_str();
     }
     const std::vector<int> columns = columnsOf(cached, layout);
-    // Binary when every column read converts from it exactly as from its text.
-    bool binary = true;
+    // A binary COPY when every column read converts from binary exactly as from its text.
+    bool binary = !cached.postgresCopySql.empty();
     for (std::size_t field = 0; field < columns.size(); ++field)
         if (columns[field] >= 0 &&
             !pg::readsBinary(cached.postgresColumns[static_cast<std::size_t>(columns[field])].second, layout.field(field).type))
             binary = false;
-    if (binary && !cached.postgresCopySql.empty()) {
+    if (binary) {
         copyPostgres(connection, cached, sql, values, columns, layout, sink);
         return true;
     }
 
-    // Otherwise rows arrive one by one (single-row mode) and are converted while the database
-    // is still sending the rest. A cursor would be planned for its first rows and never run in
-    // parallel, and one result for the whole answer would hold a large order list in memory twice.
+    // Otherwise rows arrive one by one (single-row mode, a result each) and are converted while
+    // the database is still sending the rest. A cursor would be planned for its first rows and
+    // never run in parallel, and one result for the whole answer would hold a large order list
+    // in memory twice.
     if (!PQsendQueryParams(connection, cached.postgresSql.c_str(), static_cast<int>(values.size()), nullptr,
-                           values.data(), nullptr, nullptr, binary ? 1 : 0))
+                           values.data(), nullptr, nullptr, 0))
         throw StoreError("Falha ao ler: " + resultError(connection, nullptr) + sqlForLog(sql));
     PQsetSingleRowMode(connection);
 
@@ -443,14 +445,12 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
             for (int row = 0; row < PQntuples(result); ++row) {
                 for (std::size_t field = 0; field < columns.size(); ++field) {
                     const int column = columns[field];
-                    if (column < 0 || PQgetisnull(result, row, column)) {
-                        builder.addNull();
-                        continue;
-                    }
-                    const std::string_view cell(PQgetvalue(result, row, column),
-                                                static_cast<std::size_t>(PQgetlength(result, row, column)));
-                    if (binary) pg::addBinary(builder, PQftype(result, column), cell, layout.field(field).type);
-                    else addTextCell(builder, cell, layout.field(field).type);
+                    if (column < 0 || PQgetisnull(result, row, column)) builder.addNull();
+                    else
+                        addTextCell(builder,
+                                    std::string_view(PQgetvalue(result, row, column),
+                                                     static_cast<std::size_t>(PQgetlength(result, row, column))),
+                                    layout.field(field).type);
                 }
                 data::Row finished = builder.finish();
                 try {

@@ -1,7 +1,9 @@
 #pragma once
 // The bulk read of Store::select on each engine's own client library (sqlite3, libpq) over the
 // store's connection: QtSql builds a QVariant and a QString per cell, which dominates reading a
-// large order list. Parameters are still bound, never written into the SQL. Private to the store.
+// large order list. Parameters are still bound, never written into the SQL. On PostgreSQL a plain
+// SELECT is read as a binary COPY (one buffer per row instead of a result object, numbers and
+// dates without text), others in single-row mode as text. Private to the store.
 
 #include "server/store.h"
 #include "server/store_thread_state.h"
