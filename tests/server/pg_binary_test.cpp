@@ -205,6 +205,39 @@ TEST_P(PgBinaryTest, ARowOfEverySchemaTypeReadsThroughTheStore) {
     }
 }
 
+TEST_P(PgBinaryTest, ParametersKeepTheTypesOfTheirPlaceholders) {
+    store().execCount("INSERT INTO PRECOBASE (CDPRECOBASE, DSPRECOBASE) VALUES ('01', 'A'), ('02', 'B')");
+    store().execCount("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO) VALUES ('1001', '1.01', 'Bolo'),"
+                      " ('20', '1.02', 'Torta')");
+    store().execCount("INSERT INTO ITEMPREBASE (CDPRECOBASE, CDPRODUTO, DTINIVALIPB, VRITEPREBASE) VALUES"
+                      " ('01', '1001', DATE '2026-01-01', 10.5), ('02', '1001', DATE '2026-03-01', 11),"
+                      " ('02', '20', DATE '1999-12-31', 0.25)");
+    const std::string sql =
+        "SELECT I.CDPRECOBASE, I.CDPRODUTO FROM ITEMPREBASE I WHERE I.DTINIVALIPB <= :D AND I.VRITEPREBASE > :V"
+        " AND LENGTH(I.CDPRODUTO) = :L AND I.CDPRECOBASE IN (:T1, :T2)"
+        " AND (CAST(:SO AS VARCHAR(2)) IS NULL OR I.CDPRECOBASE = :SO) ORDER BY I.CDPRECOBASE, I.CDPRODUTO";
+    const data::FieldDefs fields{data::textField("CDPRECOBASE", 2), data::textField("CDPRODUTO", 10)};
+    auto keys = [&](const Value& until, const Value& only) {
+        std::vector<std::string> found;
+        const auto packet = store().select(sql,
+                                           {{"D", until}, {"V", Value(0.25)}, {"L", Value(std::int64_t{4})},
+                                            {"T1", Value("01")}, {"T2", Value("02")}, {"SO", only}},
+                                           fields);
+        for (std::size_t row = 0; row < packet.rowCount(); ++row)
+            found.push_back(packet.value(row, "CDPRECOBASE").toString() + "/" + packet.value(row, "CDPRODUTO").toString());
+        return found;
+    };
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(keys(day(2026, 3, 1), Value()), (Keys{"01/1001", "02/1001"}));
+    EXPECT_EQ(keys(day(2026, 2, 28), Value()), (Keys{"01/1001"}));
+    EXPECT_EQ(keys(day(2026, 3, 1), Value("02")), (Keys{"02/1001"}));
+    {
+        Transaction reading(store(), Transaction::Mode::Read);
+        EXPECT_EQ(keys(moment(2026, 3, 1, 0, 0, 0), Value("01")), (Keys{"01/1001"}));
+        reading.commit();
+    }
+}
+
 TEST_P(PgBinaryTest, ASinkThatThrowsEndsTheReadAndLeavesTheConnectionUsable) {
     for (int i = 1; i <= 300; ++i)
         store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES (:C, 'D')",
