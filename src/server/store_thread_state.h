@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace server {
@@ -19,9 +18,6 @@ struct NativeStatement {
     void* sqlite = nullptr;              ///< sqlite3_stmt*
     std::string postgresSql;             ///< PostgreSQL: the statement with $n placeholders
     std::vector<std::string> parameters; ///< PostgreSQL: the name behind each $n
-    bool postgresDescribed = false;      ///< PostgreSQL: postgresColumns holds the statement's columns
-    std::vector<std::pair<std::string, unsigned>> postgresColumns;  ///< PostgreSQL: name and type number
-    std::string postgresCopySql;         ///< PostgreSQL: the read as a binary COPY; empty where it cannot be one
 };
 
 struct ThreadState {

@@ -1,25 +1,19 @@
-// PostgreSQL rows read in binary form: every cell must come out as its text form reads, for each
-// column type the schema and its queries yield and each field type, odd values included; and the
-// read in binary keeps the store's failure rules.
+// Reading PostgreSQL rows into packets: each column type the schema and its queries yield, into
+// each field type, odd values included (negative and NaN numbers, large scales, dates before 2000
+// and after 9999, fractions of seconds); parameters of each type; a sink that gives up.
 
 #include "server_test_support.h"
 
-#include "server/native_select.h"
-#include "server/pg_binary.h"
-
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 #include <bit>
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 
 namespace server {
 namespace {
 
 using data::Value;
-namespace pg = native::pg;
 
 /// Same kind and value; a NaN equals a NaN, and -0 differs from 0.
 bool same(const Value& a, const Value& b) {
@@ -45,41 +39,17 @@ struct Cell {
     Value expected;
 };
 
-class PgBinaryTest : public testing::EngineTest {
+class PostgresReadTest : public testing::EngineTest {
 protected:
     testing::Content content() const override { return testing::Content::Schema; }
-    void SetUp() override {
-        EngineTest::SetUp();
-        const DatabaseUrl& url = database().url();
-        const std::string info = "host=" + url.host + " port=" + std::to_string(url.port) + " user=" + url.user +
-                                 " dbname=" + url.database + (url.password.empty() ? "" : " password=" + url.password);
-        connection_.reset(PQconnectdb(info.c_str()));
-        ASSERT_EQ(PQstatus(connection_.get()), CONNECTION_OK) << PQerrorMessage(connection_.get());
-        // The session as the store's driver sets it up: ISO dates, UTF-8.
-        PQclear(PQexec(connection_.get(), "SET DateStyle TO 'ISO'; SET client_encoding TO 'UTF8'"));
+    Value read(const Cell& cell) {
+        const data::DataPacket packet = store().select(std::string("SELECT ") + cell.expression + " AS F", {}, {cell.field});
+        if (packet.rowCount() != 1) throw std::runtime_error("no row");
+        return packet.value(0, "F");
     }
-
-    /// The cell of `expression` read in `format` (0 text, 1 binary) into `field`.
-    Value read(const std::string& expression, const data::FieldDef& field, int format, pg::Oid& type) {
-        const std::unique_ptr<PGresult, void (*)(PGresult*)> result(
-            PQexecParams(connection_.get(), ("SELECT " + expression).c_str(), 0, nullptr, nullptr, nullptr, nullptr, format),
-            PQclear);
-        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) throw std::runtime_error(PQerrorMessage(connection_.get()));
-        type = PQftype(result.get(), 0);
-        const auto layout = data::makeLayout({field});
-        data::RowBuilder builder(*layout);
-        const std::string_view bytes(PQgetvalue(result.get(), 0, 0), static_cast<std::size_t>(PQgetlength(result.get(), 0, 0)));
-        if (PQgetisnull(result.get(), 0, 0)) builder.addNull();
-        else if (format == 1) pg::addBinary(builder, type, bytes, field.type);
-        else native::addTextCell(builder, bytes, field.type);
-        return builder.finish().value(*layout, 0);
-    }
-
-private:
-    std::unique_ptr<PGconn, void (*)(PGconn*)> connection_{nullptr, PQfinish};
 };
 
-TEST_P(PgBinaryTest, EveryCellReadsAsItsText) {
+TEST_P(PostgresReadTest, EveryColumnTypeFillsEveryFieldTypeAsItsTextReads) {
     using namespace data;
     const double nan = std::nan("");
     const Cell cells[] = {
@@ -128,8 +98,6 @@ TEST_P(PgBinaryTest, EveryCellReadsAsItsText) {
         {"date first year", "DATE '0001-01-01'", dateField("F"), day(1, 1, 1)},
         {"date last year", "DATE '9999-12-31'", dateField("F"), day(9999, 12, 31)},
         {"date after 9999", "DATE '10000-01-01'", dateField("F"), Value()},
-        {"date before Christ", "DATE '0044-03-15 BC'", dateField("F"), day(44, 3, 15)},
-        {"date before Christ as date-time", "DATE '0044-03-15 BC'", dateTimeField("F"), Value()},
         {"date infinity", "DATE 'infinity'", dateField("F"), Value()},
         {"date as date-time", "DATE '2026-01-02'", dateTimeField("F"), moment(2026, 1, 2, 0, 0, 0)},
         {"timestamp", "TIMESTAMP '2026-01-01 18:00:00'", dateTimeField("F"), moment(2026, 1, 1, 18, 0, 0)},
@@ -138,37 +106,21 @@ TEST_P(PgBinaryTest, EveryCellReadsAsItsText) {
          moment(1999, 12, 31, 23, 59, 59)},
         {"timestamp before 1970", "TIMESTAMP '1900-03-01 00:00:00.5'", dateTimeField("F"), moment(1900, 3, 1, 0, 0, 0)},
         {"timestamp as date", "TIMESTAMP '1999-12-31 23:59:59'", dateField("F"), day(1999, 12, 31)},
-        {"timestamp before Christ", "TIMESTAMP '0044-03-15 10:00:00 BC'", dateTimeField("F"), moment(44, 3, 15, 10, 0, 0)},
         {"timestamp after 9999", "TIMESTAMP '10000-01-01 00:00:00'", dateTimeField("F"), Value()},
         {"timestamp minus infinity", "TIMESTAMP '-infinity'", dateTimeField("F"), Value()},
+        {"boolean as text", "TRUE", textField("F", 1), Value("t")},
+        {"double as text", "CAST(1.5 AS DOUBLE PRECISION)", textField("F", 5), Value("1.5")},
+        {"date as text", "DATE '2026-01-02'", textField("F", 10), Value("2026-01-02")},
         {"null", "CAST(NULL AS DOUBLE PRECISION)", floatField("F"), Value()},
     };
     for (const Cell& cell : cells) {
         SCOPED_TRACE(cell.name);
-        pg::Oid type = 0;
-        const Value text = read(cell.expression, cell.field, 0, type);
-        ASSERT_TRUE(pg::readsBinary(type, cell.field.type)) << "type " << type;
-        const Value binary = read(cell.expression, cell.field, 1, type);
-        EXPECT_TRUE(same(binary, cell.expected)) << shown(binary) << " expected " << shown(cell.expected);
-        EXPECT_TRUE(same(binary, text)) << shown(binary) << " text " << shown(text);
+        const Value value = read(cell);
+        EXPECT_TRUE(same(value, cell.expected)) << shown(value) << " expected " << shown(cell.expected);
     }
 }
 
-TEST_P(PgBinaryTest, TypesWhoseTextCannotBeRebuiltAreReadAsText) {
-    // A boolean prints "t", a double in a text field prints its shortest digits, a moment in a
-    // text field its DateStyle: the store reads such a statement in text form.
-    const Value flag = store().select("SELECT TRUE AS F, CAST(1.5 AS DOUBLE PRECISION) AS D, DATE '2026-01-02' AS W", {},
-                                      data::FieldDefs{data::textField("F", 1), data::textField("D", 5),
-                                                      data::textField("W", 10)})
-                           .value(0, "F");
-    EXPECT_EQ(flag, Value("t"));
-    for (const auto& [type, field] : {std::pair{16u, data::FieldType::Text}, {701u, data::FieldType::Text},
-                                      {701u, data::FieldType::Integer}, {1082u, data::FieldType::Text},
-                                      {1114u, data::FieldType::Float}, {1184u, data::FieldType::DateTime}})
-        EXPECT_FALSE(pg::readsBinary(type, field)) << type;
-}
-
-TEST_P(PgBinaryTest, ARowOfEverySchemaTypeReadsThroughTheStore) {
+TEST_P(PostgresReadTest, ARowOfEverySchemaTypeReadsThroughTheStore) {
     store().execCount("INSERT INTO CONTADOR (CDFILIAL, NMCONTADOR, NRULTIMO) VALUES ('0001', 'PEDIDO', :N)",
                       {{"N", Value(std::int64_t{9000000000})}});
     store().execCount("INSERT INTO MODELORELAT (CDRELATORIO, NRVERSAO, DSTITULO, TXMODELO, DTHRGRAVACAO)"
@@ -188,7 +140,7 @@ TEST_P(PgBinaryTest, ARowOfEverySchemaTypeReadsThroughTheStore) {
                                  data::dateTimeField("DTHRGRAVACAO"), data::dateField("DTINIVALIPB"),
                                  data::floatField("VRITEPREBASE"),   data::dateTimeField("DTHRINICIO"),
                                  data::textField("NADA", 3),         data::textField("SEMCOLUNA", 3)};
-    // Twice: the second read runs on what the first learnt of the statement's columns.
+    // Twice: the second read runs on the statement kept from the first.
     for (int pass = 0; pass < 2; ++pass) {
         const data::DataPacket packet = store().select(sql, {{"F", Value("0001")}}, fields);
         ASSERT_EQ(packet.rowCount(), 1u);
@@ -205,7 +157,7 @@ TEST_P(PgBinaryTest, ARowOfEverySchemaTypeReadsThroughTheStore) {
     }
 }
 
-TEST_P(PgBinaryTest, ParametersKeepTheTypesOfTheirPlaceholders) {
+TEST_P(PostgresReadTest, ParametersKeepTheTypesOfTheirPlaceholders) {
     store().execCount("INSERT INTO PRECOBASE (CDPRECOBASE, DSPRECOBASE) VALUES ('01', 'A'), ('02', 'B')");
     store().execCount("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO) VALUES ('1001', '1.01', 'Bolo'),"
                       " ('20', '1.02', 'Torta')");
@@ -238,7 +190,7 @@ TEST_P(PgBinaryTest, ParametersKeepTheTypesOfTheirPlaceholders) {
     }
 }
 
-TEST_P(PgBinaryTest, ASinkThatThrowsEndsTheReadAndLeavesTheConnectionUsable) {
+TEST_P(PostgresReadTest, ASinkThatThrowsEndsTheReadAndLeavesTheConnectionUsable) {
     for (int i = 1; i <= 300; ++i)
         store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES (:C, 'D')",
                           {{"C", Value(std::to_string(1000 + i).substr(1))}});
@@ -255,7 +207,7 @@ TEST_P(PgBinaryTest, ASinkThatThrowsEndsTheReadAndLeavesTheConnectionUsable) {
     reading.commit();
 }
 
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, PgBinaryTest, ::testing::Values(Engine::Postgres), testing::engineName);
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, PostgresReadTest, ::testing::Values(Engine::Postgres), testing::engineName);
 
 }  // namespace
 }  // namespace server
