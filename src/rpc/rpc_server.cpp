@@ -280,12 +280,14 @@ int RpcServer::start(const std::string& host, int port)
     return bound;
 }
 
-bool RpcServer::listen(const std::string& host, int port)
+bool RpcServer::listen(const std::string& host, int port, const std::function<void(int port)>& onBound)
 {
     const int bound = impl_->http->bind(host, port);
     if (bound <= 0)
         return false;
     impl_->port = bound;
+    if (onBound)
+        onBound(bound);
     impl_->http->serve();
     return true;
 }

@@ -90,7 +90,8 @@ public:
     /// Throws TransportError when the address cannot be bound.
     int start(const std::string& host, int port = 0);
     /// Binds and serves on the calling thread until stop(); false when it cannot bind.
-    bool listen(const std::string& host, int port);
+    /// `bound`, when given, is told the bound port before the first call is taken.
+    bool listen(const std::string& host, int port, const std::function<void(int port)>& bound = {});
     void stop();
     bool running() const;
     int port() const;  ///< 0 before binding

@@ -96,8 +96,10 @@ int ApplicationServer::start(const std::string& host, int port) {
 }
 
 bool ApplicationServer::listen(const std::string& host, int port) {
-    options_.log(rpc::LogLevel::Info, "servindo em " + host + ":" + std::to_string(port) + " sobre " + options_.database.redacted());
-    return rpc_->listen(host, port);
+    // The port bound, which differs from the one asked for when that was 0 (any free port).
+    return rpc_->listen(host, port, [&](int bound) {
+        options_.log(rpc::LogLevel::Info, "servindo em " + host + ":" + std::to_string(bound) + " sobre " + options_.database.redacted());
+    });
 }
 
 void ApplicationServer::stop() {
