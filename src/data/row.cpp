@@ -11,14 +11,14 @@
 #include <cstring>
 #include <bit>
 #include <new>
-#include <optional>
 
 namespace data {
 
 namespace {
 
-// A chunk: its header, then row records and the texts and wide numbers they point to. Offset
-// 0 is the header, so a text offset of 0 means the empty text.
+// A chunk: its header, then row records and the texts and wide numbers they point to. A
+// record points at them by their distance from the record itself, so a read needs no chunk;
+// a distance of 0 (the record) means the empty text.
 struct ChunkHeader {
     std::atomic<std::uint32_t> refs;
     std::shared_ptr<const detail::RowShape> shape;
@@ -31,9 +31,9 @@ constexpr std::uint16_t farRecord = 0xFFFF;
 constexpr std::size_t backBytes = 2;
 
 // Chunk sizes: the first holds exactly the first row (an edit builds one row), the next ones
-// grow to a limit; offsets of a bounded layout stay within 16 bits.
+// grow to a limit; distances in a chunk of a bounded layout stay within 16 signed bits.
 constexpr std::size_t firstGrownChunk = 4096;
-constexpr std::size_t boundedChunk = std::size_t{1} << 16;
+constexpr std::size_t boundedChunk = std::size_t{1} << 15;
 constexpr std::size_t unboundedChunk = std::size_t{1} << 20;
 constexpr std::size_t largestChunk = std::size_t{1} << 30;  // wide numbers' offsets take 30 bits
 
@@ -105,20 +105,44 @@ std::size_t varintBytes(std::size_t n)
     return bytes;
 }
 
-std::string_view textAt(const std::byte* chunk, std::uint32_t offset)
+std::string_view textAt(const std::byte* record, std::int32_t distance)
 {
-    if (offset == 0)
+    if (distance == 0)
         return {};
-    const auto* p = reinterpret_cast<const unsigned char*>(chunk + offset);
+    const auto* p = reinterpret_cast<const unsigned char*>(record + distance);
+    if (*p < 0x80)
+        return {reinterpret_cast<const char*>(p + 1), *p};
     std::size_t length = *p & 0x7F;
     for (int shift = 7; *p++ & 0x80; shift += 7)
         length |= std::size_t{*p & 0x7Fu} << shift;
     return {reinterpret_cast<const char*>(p), length};
 }
 
-std::uint32_t textOffset(const std::byte* record, const detail::RowShape& shape, const detail::RowSlot& slot)
+// Equality of short texts without a call: interning compares every text cell of a row.
+bool sameText(std::string_view a, std::string_view b)
 {
-    return shape.offsetBytes == 2 ? load<std::uint16_t>(record + slot.offset) : load<std::uint32_t>(record + slot.offset);
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const auto* x = reinterpret_cast<const std::byte*>(a.data());
+    const auto* y = reinterpret_cast<const std::byte*>(b.data());
+    if (n >= 8) {
+        if (load<std::uint64_t>(x) != load<std::uint64_t>(y) || load<std::uint64_t>(x + n - 8) != load<std::uint64_t>(y + n - 8))
+            return false;
+        return n <= 16 || std::memcmp(x + 8, y + 8, n - 16) == 0;
+    }
+    if (n >= 4)
+        return load<std::uint32_t>(x) == load<std::uint32_t>(y) && load<std::uint32_t>(x + n - 4) == load<std::uint32_t>(y + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+std::string_view textIn(const std::byte* record, const detail::RowShape& shape, const detail::RowSlot& slot)
+{
+    const std::int32_t distance = shape.offsetBytes == 2 ? load<std::int16_t>(record + slot.offset) : load<std::int32_t>(record + slot.offset);
+    return textAt(record, distance);
 }
 
 // Number codes. Float: low bit 0, cents in 31 bits; low bits 01, thousandths in 30 bits; 11,
@@ -128,54 +152,41 @@ std::uint32_t textOffset(const std::byte* record, const detail::RowShape& shape,
 constexpr std::int64_t limit30 = std::int64_t{1} << 29;
 constexpr std::int64_t limit31 = std::int64_t{1} << 30;
 
+// Round half away from zero, inline (the library's rounding is a call on plain x86-64).
+std::int64_t rounded(double x) { return static_cast<std::int64_t>(x + (x < 0 ? -0.5 : 0.5)); }
+
 std::uint32_t shifted(std::int64_t n, int bits) { return static_cast<std::uint32_t>(n) << bits; }
 std::int64_t unshifted(std::uint32_t code, int bits) { return static_cast<std::int32_t>(code) >> bits; }
 
-/// The code of a number when it fits in it, else nothing (it is stored beside the row).
-std::optional<std::uint32_t> inlineCode(FieldType type, std::uint64_t bits)
+// The codes of numbers stored beside the row, until their offset is known.
+constexpr std::uint32_t farFloat = 3;
+constexpr std::uint32_t farNumber = 1;
+
+/// A float's code, reached without branching on the value: whether a price is exact in cents
+/// is unpredictable, and a mispredicted branch costs more than the divisions.
+std::uint32_t floatCode(std::uint64_t bits)
 {
-    switch (type) {
-    case FieldType::Float: {
-        const double number = std::bit_cast<double>(bits);
-        if (!std::isfinite(number) || (number == 0 && std::signbit(number)))
-            return std::nullopt;
-        const double cents = std::nearbyint(number * 100);
-        if (std::fabs(cents) < double(limit31) && cents / 100 == number)
-            return shifted(static_cast<std::int64_t>(cents), 1);
-        const double thousandths = std::nearbyint(number * 1000);
-        if (std::fabs(thousandths) < double(limit30) && thousandths / 1000 == number)
-            return shifted(static_cast<std::int64_t>(thousandths), 2) | 1u;
-        return std::nullopt;
-    }
-    case FieldType::Integer: {
-        const auto n = static_cast<std::int64_t>(bits);
-        if (n >= -limit31 && n < limit31)
-            return shifted(n, 1);
-        return std::nullopt;
-    }
-    case FieldType::DateTime: {
-        const auto seconds = static_cast<std::int64_t>(bits);
-        if (seconds % 60 == 0 && seconds / 60 >= -limit31 && seconds / 60 < limit31)
-            return shifted(seconds / 60, 1);
-        return std::nullopt;
-    }
-    case FieldType::Date: return static_cast<std::uint32_t>(bits);
-    default: return std::nullopt;
-    }
+    const double number = std::bit_cast<double>(bits);
+    const bool inRange = std::fabs(number * 100) < double(limit31);  // false for NaN and infinities
+    const std::int64_t cents = rounded(inRange ? number * 100 : 0);
+    const std::int64_t thousandths = rounded(inRange ? number * 1000 : 0);
+    // Bit equality also keeps -0.0 beside the row.
+    const bool asCents = inRange && std::bit_cast<std::uint64_t>(double(cents) / 100) == bits;
+    const bool asThousandths = inRange && thousandths >= -limit30 && thousandths < limit30
+                               && std::bit_cast<std::uint64_t>(double(thousandths) / 1000) == bits;
+    return asCents ? shifted(cents, 1) : asThousandths ? shifted(thousandths, 2) | 1u : farFloat;
 }
 
-/// The code of a number, or the tag of a number stored beside the row (isFar) until its
-/// offset is known.
-std::uint32_t codeOf(FieldType type, std::uint64_t bits)
+std::uint32_t integerCode(std::int64_t n) { return n >= -limit31 && n < limit31 ? shifted(n, 1) : farNumber; }
+
+std::uint32_t dateTimeCode(std::int64_t seconds)
 {
-    if (auto code = inlineCode(type, bits))
-        return *code;
-    return type == FieldType::Float ? 3u : 1u;
+    return seconds % 60 == 0 && seconds / 60 >= -limit31 && seconds / 60 < limit31 ? shifted(seconds / 60, 1) : farNumber;
 }
 
 bool isFar(FieldType type, std::uint32_t code)
 {
-    return type == FieldType::Float ? (code & 3) == 3 : type != FieldType::Date && (code & 1) != 0;
+    return type == FieldType::Float ? (code & 3) == farFloat : type != FieldType::Date && (code & 1) != 0;
 }
 
 std::uint32_t farCode(FieldType type, std::size_t offset)
@@ -192,15 +203,15 @@ std::uint64_t numberBits(const std::byte* record, FieldType type, std::uint32_t 
             return std::bit_cast<std::uint64_t>(double(unshifted(code, 1)) / 100);
         if ((code & 2) == 0)
             return std::bit_cast<std::uint64_t>(double(unshifted(code, 2)) / 1000);
-        return load<std::uint64_t>(chunkOf(record) + (code >> 2));
+        return load<std::uint64_t>(record + (code >> 2));
     case FieldType::Integer:
         if ((code & 1) == 0)
             return static_cast<std::uint64_t>(unshifted(code, 1));
-        return load<std::uint64_t>(chunkOf(record) + (code >> 1));
+        return load<std::uint64_t>(record + (code >> 1));
     case FieldType::DateTime:
         if ((code & 1) == 0)
             return static_cast<std::uint64_t>(unshifted(code, 1) * 60);
-        return load<std::uint64_t>(chunkOf(record) + (code >> 1));
+        return load<std::uint64_t>(record + (code >> 1));
     case FieldType::Date: return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(code)));
     default: return 0;
     }
@@ -324,7 +335,7 @@ RowLayout::RowLayout(FieldDefs fields)
             largestRow += 4 + 8;
         }
     }
-    shape->offsetBytes = unbounded || largestRow > 0xFFFF ? 4 : 2;
+    shape->offsetBytes = unbounded || largestRow > boundedChunk ? 4 : 2;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (isTextType(fields_[i].type)) {
             shape->slots[i].offset = at;
@@ -443,7 +454,7 @@ std::string_view Row::text(const RowLayout& layout, std::size_t field) const
     if (isNull(layout, field))
         return {};
     const detail::RowShape& shape = *layout.shape_;
-    return textAt(chunkOf(block_), textOffset(block_, shape, shape.slots[field]));
+    return textIn(block_, shape, shape.slots[field]);
 }
 
 double Row::real(const RowLayout& layout, std::size_t field) const
@@ -525,8 +536,7 @@ bool Row::sameAs(const Row& other) const
             continue;
         const detail::RowSlot& slot = mine.slots[i];
         if (isTextType(slot.type)) {
-            if (textAt(chunkOf(block_), textOffset(block_, mine, slot))
-                != textAt(chunkOf(other.block_), textOffset(other.block_, mine, slot)))
+            if (textIn(block_, mine, slot) != textIn(other.block_, mine, slot))
                 return false;
         } else if (numberBits(block_, slot.type, load<std::uint32_t>(block_ + slot.offset))
                    != numberBits(other.block_, slot.type, load<std::uint32_t>(other.block_ + slot.offset))) {
@@ -547,9 +557,9 @@ std::size_t Row::byteSize() const
             continue;
         const detail::RowSlot& slot = shape.slots[i];
         if (isTextType(slot.type)) {
-            const std::string_view t = textAt(chunkOf(block_), textOffset(block_, shape, slot));
+            const std::string_view t = textIn(block_, shape, slot);
             bytes += t.empty() ? 0 : varintBytes(t.size()) + t.size();
-        } else if (!inlineCode(slot.type, numberBits(block_, slot.type, load<std::uint32_t>(block_ + slot.offset)))) {
+        } else if (isFar(slot.type, load<std::uint32_t>(block_ + slot.offset))) {
             bytes += 8;
         }
     }
@@ -560,7 +570,7 @@ std::size_t Row::byteSize() const
 
 RowBuilder::RowBuilder(const RowLayout& layout)
     : layout_(layout), shape_(*layout.shape_), bitmap_(shape_.bitmapBytes, '\0'), cells_(layout.size()),
-      needed_(shape_.recordBytes)
+      wide_(layout.size()), needed_(shape_.recordBytes)
 {
 }
 
@@ -587,15 +597,12 @@ inline void RowBuilder::setNotNull(std::size_t field)
     bitmap_[field / 8] |= static_cast<char>(1u << (field % 8));
 }
 
-inline void RowBuilder::storeFixed(std::size_t field, std::uint64_t bits)
+inline void RowBuilder::storeFixed(std::size_t field, std::uint64_t bits, std::uint32_t code, bool far)
 {
-    const FieldType type = shape_.slots[field].type;
-    const std::uint32_t code = codeOf(type, bits);
     cells_[field] = code;
-    if (isFar(type, code)) {
-        wide_.push_back(bits);
-        needed_ += 8;
-    }
+    wide_[wideCount_] = bits;  // kept only when the number does not fit its code
+    wideCount_ += far ? 1 : 0;
+    needed_ += far ? 8 : 0;
     setNotNull(field);
 }
 
@@ -626,7 +633,9 @@ void RowBuilder::addText(std::string_view text)
 void RowBuilder::addReal(double number)
 {
     if (next_ < layout_.size() && shape_.slots[next_].type == FieldType::Float) {
-        storeFixed(beginCell(), std::bit_cast<std::uint64_t>(number));
+        const auto bits = std::bit_cast<std::uint64_t>(number);
+        const std::uint32_t code = floatCode(bits);
+        storeFixed(beginCell(), bits, code, (code & 3) == farFloat);
         return;
     }
     add(Value(number));
@@ -635,7 +644,8 @@ void RowBuilder::addReal(double number)
 void RowBuilder::addInteger(std::int64_t number)
 {
     if (next_ < layout_.size() && shape_.slots[next_].type == FieldType::Integer) {
-        storeFixed(beginCell(), static_cast<std::uint64_t>(number));
+        const std::uint32_t code = integerCode(number);
+        storeFixed(beginCell(), static_cast<std::uint64_t>(number), code, code == farNumber);
         return;
     }
     add(Value(number));
@@ -644,7 +654,7 @@ void RowBuilder::addInteger(std::int64_t number)
 void RowBuilder::addDate(Date date)
 {
     if (next_ < layout_.size() && shape_.slots[next_].type == FieldType::Date) {
-        storeFixed(beginCell(), static_cast<std::uint64_t>(std::int64_t{date.days}));
+        storeFixed(beginCell(), 0, static_cast<std::uint32_t>(date.days), false);
         return;
     }
     add(Value(date));
@@ -653,7 +663,8 @@ void RowBuilder::addDate(Date date)
 void RowBuilder::addDateTime(DateTime moment)
 {
     if (next_ < layout_.size() && shape_.slots[next_].type == FieldType::DateTime) {
-        storeFixed(beginCell(), static_cast<std::uint64_t>(moment.seconds));
+        const std::uint32_t code = dateTimeCode(moment.seconds);
+        storeFixed(beginCell(), static_cast<std::uint64_t>(moment.seconds), code, code == farNumber);
         return;
     }
     add(Value(moment));
@@ -772,10 +783,13 @@ Row RowBuilder::finish()
     std::memset(record + backBytes + shape_.bitmapBytes, 0, shape_.recordBytes - backBytes - shape_.bitmapBytes);
     std::size_t end = at + shape_.recordBytes;
     std::size_t wide = 0;
-    for (std::size_t i = 0; i < shape_.slots.size(); ++i) {
+    const detail::RowSlot* const slots = shape_.slots.data();
+    const std::size_t count = shape_.slots.size();
+    const bool narrow = shape_.offsetBytes == 2;
+    for (std::size_t i = 0; i < count; ++i) {
         if (isNullCell(i))
             continue;
-        const detail::RowSlot& slot = shape_.slots[i];
+        const detail::RowSlot& slot = slots[i];
         if (isTextType(slot.type)) {
             std::uint32_t offset = 0;
             const std::size_t length = cells_[i] & 0xFFFFFFFFu;
@@ -784,7 +798,7 @@ Row RowBuilder::finish()
                 std::uint32_t* seen = nullptr;
                 if (!interned_.empty() && length <= internedLength) {
                     seen = &interned_[internedSlot(text)];
-                    if (*seen != 0 && textAt(chunk, *seen) == text)
+                    if (*seen != 0 && sameText(textAt(chunk, static_cast<std::int32_t>(*seen)), text))
                         offset = *seen;
                 }
                 if (offset == 0) {
@@ -801,15 +815,16 @@ Row RowBuilder::finish()
                         *seen = offset;
                 }
             }
-            if (shape_.offsetBytes == 2)
-                store(record + slot.offset, static_cast<std::uint16_t>(offset));
+            const std::int32_t distance = offset == 0 ? 0 : static_cast<std::int32_t>(offset) - static_cast<std::int32_t>(at);
+            if (narrow)
+                store(record + slot.offset, static_cast<std::int16_t>(distance));
             else
-                store(record + slot.offset, offset);
+                store(record + slot.offset, distance);
         } else {
             auto code = static_cast<std::uint32_t>(cells_[i]);
             if (isFar(slot.type, code)) {
                 store(chunk + end, wide_[wide++]);
-                code = farCode(slot.type, end);
+                code = farCode(slot.type, end - at);
                 end += 8;
             }
             store(record + slot.offset, code);
@@ -828,7 +843,7 @@ void RowBuilder::reset()
 {
     next_ = 0;
     texts_.clear();
-    wide_.clear();
+    wideCount_ = 0;
     needed_ = shape_.recordBytes;
     std::fill(bitmap_.begin(), bitmap_.end(), '\0');
 }

@@ -13,7 +13,7 @@
 // Rows are immutable: editing builds a new row (RowBuilder or Row::with). A chunk counts the
 // rows that point into it (atomically) and frees itself with the last, so copies share it,
 // copying a record set's rows allocates nothing per row and a row outlives its packet and
-// record set. The price: one row kept alone keeps its whole chunk (64 KiB at most for a
+// record set. The price: one row kept alone keeps its whole chunk (32 KiB at most for a
 // bounded layout).
 //
 // Text is stored as the field's rules demand: cut to the field's size in characters (UTF-8
@@ -43,7 +43,7 @@ namespace detail {
 
 /// What building and reading a cell needs of its field, packed away from the field's names.
 struct RowSlot {
-    std::uint32_t offset;  ///< byte offset of the cell's code or text offset in a row's record
+    std::uint32_t offset;  ///< byte offset of the cell's code or text distance in a row's record
     FieldType type;
     int size;              ///< the field's size
     bool operator==(const RowSlot&) const = default;
@@ -55,7 +55,7 @@ struct RowShape {
     std::vector<RowSlot> slots;
     std::uint32_t bitmapBytes = 0;
     std::uint32_t recordBytes = 0;
-    std::uint32_t offsetBytes = 2;  ///< width of a text's chunk offset: 4 when a row can pass 64 KiB
+    std::uint32_t offsetBytes = 2;  ///< width of a text cell (its distance from the record): 4 when a row can pass 32 KiB
 };
 
 }  // namespace detail
@@ -158,6 +158,7 @@ private:
     std::vector<std::uint64_t> cells_;  ///< a number's code; a text's begin and length in texts_
     std::string texts_;
     std::vector<std::uint64_t> wide_;   ///< numbers that do not fit their code, in field order
+    std::size_t wideCount_ = 0;
     std::size_t needed_ = 0;            ///< the row's bytes if none of its texts is in the chunk
     /// The chunk rows are carved from (the builder holds one reference) and its bytes used.
     std::byte* chunk_ = nullptr;
@@ -168,7 +169,7 @@ private:
     std::size_t beginCell();
     bool isNullCell(std::size_t field) const;
     void setNotNull(std::size_t field);
-    void storeFixed(std::size_t field, std::uint64_t bits);
+    void storeFixed(std::size_t field, std::uint64_t bits, std::uint32_t code, bool far);
     void endText(std::size_t field, std::size_t begin);
     void newChunk(std::size_t needed);
     void reset();
