@@ -319,10 +319,10 @@ RowLayout::RowLayout(FieldDefs fields)
     bool unbounded = false;
     std::uint32_t at = static_cast<std::uint32_t>(backBytes) + shape->bitmapBytes;
     std::size_t texts = 0;
-    shape->slots.resize(fields_.size());
+    shape->fieldSlots.resize(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const FieldDef& f = fields_[i];
-        shape->slots[i] = {0, f.type, f.size};
+        shape->fieldSlots[i] = {0, f.type, f.size};
         if (isTextType(f.type)) {
             ++texts;
             if (f.size <= 0 || f.type == FieldType::Memo)
@@ -330,7 +330,7 @@ RowLayout::RowLayout(FieldDefs fields)
             else
                 largestRow += std::uint64_t(f.size) * 4 + 3 + 4;  // a code point takes at most 4 bytes
         } else {
-            shape->slots[i].offset = at;
+            shape->fieldSlots[i].offset = at;
             at += 4;
             largestRow += 4 + 8;
         }
@@ -338,7 +338,7 @@ RowLayout::RowLayout(FieldDefs fields)
     shape->offsetBytes = unbounded || largestRow > boundedChunk ? 4 : 2;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (isTextType(fields_[i].type)) {
-            shape->slots[i].offset = at;
+            shape->fieldSlots[i].offset = at;
             at += shape->offsetBytes;
         }
     }
@@ -454,7 +454,7 @@ std::string_view Row::text(const RowLayout& layout, std::size_t field) const
     if (isNull(layout, field))
         return {};
     const detail::RowShape& shape = *layout.shape_;
-    return textIn(block_, shape, shape.slots[field]);
+    return textIn(block_, shape, shape.fieldSlots[field]);
 }
 
 double Row::real(const RowLayout& layout, std::size_t field) const
@@ -466,7 +466,7 @@ double Row::real(const RowLayout& layout, std::size_t field) const
         throw DataError(messages::wrongKind(layout.field(field).name, "um número"));
     if (isNull(layout, field))
         return 0;
-    const auto code = load<std::uint32_t>(block_ + layout.shape_->slots[field].offset);
+    const auto code = load<std::uint32_t>(block_ + layout.shape_->fieldSlots[field].offset);
     if ((code & 1) == 0)
         return double(unshifted(code, 1)) / 100;
     return std::bit_cast<double>(numberBits(block_, type, code));
@@ -478,7 +478,7 @@ std::int64_t Row::integer(const RowLayout& layout, std::size_t field) const
         throw DataError(messages::wrongKind(layout.field(field).name, "um número inteiro"));
     if (isNull(layout, field))
         return 0;
-    const auto code = load<std::uint32_t>(block_ + layout.shape_->slots[field].offset);
+    const auto code = load<std::uint32_t>(block_ + layout.shape_->fieldSlots[field].offset);
     return static_cast<std::int64_t>(numberBits(block_, FieldType::Integer, code));
 }
 
@@ -491,7 +491,7 @@ Date Row::date(const RowLayout& layout, std::size_t field) const
         throw DataError(messages::wrongKind(layout.field(field).name, "uma data"));
     if (isNull(layout, field))
         return Date{};
-    return Date{load<std::int32_t>(block_ + layout.shape_->slots[field].offset)};
+    return Date{load<std::int32_t>(block_ + layout.shape_->fieldSlots[field].offset)};
 }
 
 DateTime Row::dateTime(const RowLayout& layout, std::size_t field) const
@@ -503,7 +503,7 @@ DateTime Row::dateTime(const RowLayout& layout, std::size_t field) const
         throw DataError(messages::wrongKind(layout.field(field).name, "uma data e hora"));
     if (isNull(layout, field))
         return DateTime{};
-    const auto code = load<std::uint32_t>(block_ + layout.shape_->slots[field].offset);
+    const auto code = load<std::uint32_t>(block_ + layout.shape_->fieldSlots[field].offset);
     return DateTime{static_cast<std::int64_t>(numberBits(block_, FieldType::DateTime, code))};
 }
 
@@ -527,14 +527,14 @@ bool Row::sameAs(const Row& other) const
         return false;
     const detail::RowShape& mine = shapeOf(block_);
     const detail::RowShape& theirs = shapeOf(other.block_);
-    if (&mine != &theirs && (mine.slots != theirs.slots || mine.offsetBytes != theirs.offsetBytes))
+    if (&mine != &theirs && (mine.fieldSlots != theirs.fieldSlots || mine.offsetBytes != theirs.offsetBytes))
         return false;
     if (std::memcmp(block_ + backBytes, other.block_ + backBytes, mine.bitmapBytes) != 0)
         return false;
-    for (std::size_t i = 0; i < mine.slots.size(); ++i) {
+    for (std::size_t i = 0; i < mine.fieldSlots.size(); ++i) {
         if (isNullIn(block_, i))
             continue;
-        const detail::RowSlot& slot = mine.slots[i];
+        const detail::RowSlot& slot = mine.fieldSlots[i];
         if (isTextType(slot.type)) {
             if (textIn(block_, mine, slot) != textIn(other.block_, mine, slot))
                 return false;
@@ -552,10 +552,10 @@ std::size_t Row::byteSize() const
         return 0;
     const detail::RowShape& shape = shapeOf(block_);
     std::size_t bytes = shape.recordBytes;
-    for (std::size_t i = 0; i < shape.slots.size(); ++i) {
+    for (std::size_t i = 0; i < shape.fieldSlots.size(); ++i) {
         if (isNullIn(block_, i))
             continue;
-        const detail::RowSlot& slot = shape.slots[i];
+        const detail::RowSlot& slot = shape.fieldSlots[i];
         if (isTextType(slot.type)) {
             const std::string_view t = textIn(block_, shape, slot);
             bytes += t.empty() ? 0 : varintBytes(t.size()) + t.size();
@@ -619,12 +619,12 @@ void RowBuilder::addNull() { beginCell(); }
 
 void RowBuilder::addText(std::string_view text)
 {
-    if (next_ < layout_.size() && !isTextType(shape_.slots[next_].type)) {
+    if (next_ < layout_.size() && !isTextType(shape_.fieldSlots[next_].type)) {
         add(Value(text));
         return;
     }
     const std::size_t i = beginCell();
-    const detail::RowSlot& slot = shape_.slots[i];
+    const detail::RowSlot& slot = shape_.fieldSlots[i];
     const std::size_t begin = texts_.size();
     text_util::appendStored(texts_, text, slot.size, slot.type == FieldType::FixedText);
     endText(i, begin);
@@ -632,7 +632,7 @@ void RowBuilder::addText(std::string_view text)
 
 void RowBuilder::addReal(double number)
 {
-    if (next_ < layout_.size() && shape_.slots[next_].type == FieldType::Float) {
+    if (next_ < layout_.size() && shape_.fieldSlots[next_].type == FieldType::Float) {
         const auto bits = std::bit_cast<std::uint64_t>(number);
         const std::uint32_t code = floatCode(bits);
         storeFixed(beginCell(), bits, code, (code & 3) == farFloat);
@@ -643,7 +643,7 @@ void RowBuilder::addReal(double number)
 
 void RowBuilder::addInteger(std::int64_t number)
 {
-    if (next_ < layout_.size() && shape_.slots[next_].type == FieldType::Integer) {
+    if (next_ < layout_.size() && shape_.fieldSlots[next_].type == FieldType::Integer) {
         const std::uint32_t code = integerCode(number);
         storeFixed(beginCell(), static_cast<std::uint64_t>(number), code, code == farNumber);
         return;
@@ -653,7 +653,7 @@ void RowBuilder::addInteger(std::int64_t number)
 
 void RowBuilder::addDate(Date date)
 {
-    if (next_ < layout_.size() && shape_.slots[next_].type == FieldType::Date) {
+    if (next_ < layout_.size() && shape_.fieldSlots[next_].type == FieldType::Date) {
         storeFixed(beginCell(), 0, static_cast<std::uint32_t>(date.days), false);
         return;
     }
@@ -662,7 +662,7 @@ void RowBuilder::addDate(Date date)
 
 void RowBuilder::addDateTime(DateTime moment)
 {
-    if (next_ < layout_.size() && shape_.slots[next_].type == FieldType::DateTime) {
+    if (next_ < layout_.size() && shape_.fieldSlots[next_].type == FieldType::DateTime) {
         const std::uint32_t code = dateTimeCode(moment.seconds);
         storeFixed(beginCell(), static_cast<std::uint64_t>(moment.seconds), code, code == farNumber);
         return;
@@ -692,7 +692,7 @@ void RowBuilder::addCell(const Row& row, std::size_t field)
         addNull();
         return;
     }
-    switch (shape_.slots[field].type) {
+    switch (shape_.fieldSlots[field].type) {
     case FieldType::Text:
     case FieldType::FixedText:
     case FieldType::Memo: {
@@ -716,7 +716,7 @@ void RowBuilder::addCell(const RowLayout& from, const Row& row, std::size_t fiel
         addNull();
         return;
     }
-    switch (from.shape_->slots[field].type) {
+    switch (from.shape_->fieldSlots[field].type) {
     case FieldType::Text:
     case FieldType::FixedText:
     case FieldType::Memo: addText(row.text(from, field)); break;
@@ -783,8 +783,8 @@ Row RowBuilder::finish()
     std::memset(record + backBytes + shape_.bitmapBytes, 0, shape_.recordBytes - backBytes - shape_.bitmapBytes);
     std::size_t end = at + shape_.recordBytes;
     std::size_t wide = 0;
-    const detail::RowSlot* const slots = shape_.slots.data();
-    const std::size_t count = shape_.slots.size();
+    const detail::RowSlot* const slots = shape_.fieldSlots.data();
+    const std::size_t count = shape_.fieldSlots.size();
     const bool narrow = shape_.offsetBytes == 2;
     for (std::size_t i = 0; i < count; ++i) {
         if (isNullCell(i))

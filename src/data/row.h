@@ -52,7 +52,7 @@ struct RowSlot {
 /// How a row of a layout is stored; its chunk keeps it, so a row reads its own cells (byteSize,
 /// sameAs) without the layout.
 struct RowShape {
-    std::vector<RowSlot> slots;
+    std::vector<RowSlot> fieldSlots;  // not "slots": Qt defines that word
     std::uint32_t bitmapBytes = 0;
     std::uint32_t recordBytes = 0;
     std::uint32_t offsetBytes = 2;  ///< width of a text cell (its distance from the record): 4 when a row can pass 32 KiB
