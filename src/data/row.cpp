@@ -194,13 +194,21 @@ std::uint32_t farCode(FieldType type, std::size_t offset)
     return type == FieldType::Float ? static_cast<std::uint32_t>(offset << 2) | 3u : static_cast<std::uint32_t>(offset << 1) | 1u;
 }
 
+/// A float stored as cents. A whole number needs no division (the common quantity and zero).
+double centsValue(std::uint32_t code)
+{
+    const std::int64_t cents = unshifted(code, 1);
+    const std::int64_t whole = cents / 100;
+    return whole * 100 == cents ? double(whole) : double(cents) / 100;
+}
+
 /// The number's 64 bits back from its code (a double's bits for a float).
 std::uint64_t numberBits(const std::byte* record, FieldType type, std::uint32_t code)
 {
     switch (type) {
     case FieldType::Float:
         if ((code & 1) == 0)
-            return std::bit_cast<std::uint64_t>(double(unshifted(code, 1)) / 100);
+            return std::bit_cast<std::uint64_t>(centsValue(code));
         if ((code & 2) == 0)
             return std::bit_cast<std::uint64_t>(double(unshifted(code, 2)) / 1000);
         return load<std::uint64_t>(record + (code >> 2));
@@ -447,63 +455,67 @@ std::vector<Value> Row::values(const RowLayout& layout) const
     return out;
 }
 
+// The typed reads check the kind in the layout's compact slots, not in its field definitions.
+
 std::string_view Row::text(const RowLayout& layout, std::size_t field) const
 {
-    if (!isTextType(layout.field(field).type))
-        throw DataError(messages::wrongKind(layout.field(field).name, "um texto"));
-    if (isNull(layout, field))
-        return {};
     const detail::RowShape& shape = *layout.shape_;
-    return textIn(block_, shape, shape.fieldSlots[field]);
+    const detail::RowSlot& slot = shape.fieldSlots[field];
+    if (!isTextType(slot.type))
+        throw DataError(messages::wrongKind(layout.field(field).name, "um texto"));
+    if (!block_ || isNullIn(block_, field))
+        return {};
+    return textIn(block_, shape, slot);
 }
 
 double Row::real(const RowLayout& layout, std::size_t field) const
 {
-    const FieldType type = layout.field(field).type;
-    if (type == FieldType::Integer)
+    const detail::RowSlot& slot = layout.shape_->fieldSlots[field];
+    if (slot.type == FieldType::Integer)
         return static_cast<double>(integer(layout, field));
-    if (type != FieldType::Float)
+    if (slot.type != FieldType::Float)
         throw DataError(messages::wrongKind(layout.field(field).name, "um número"));
-    if (isNull(layout, field))
+    if (!block_ || isNullIn(block_, field))
         return 0;
-    const auto code = load<std::uint32_t>(block_ + layout.shape_->fieldSlots[field].offset);
+    const auto code = load<std::uint32_t>(block_ + slot.offset);
     if ((code & 1) == 0)
-        return double(unshifted(code, 1)) / 100;
-    return std::bit_cast<double>(numberBits(block_, type, code));
+        return centsValue(code);
+    return std::bit_cast<double>(numberBits(block_, FieldType::Float, code));
 }
 
 std::int64_t Row::integer(const RowLayout& layout, std::size_t field) const
 {
-    if (layout.field(field).type != FieldType::Integer)
+    const detail::RowSlot& slot = layout.shape_->fieldSlots[field];
+    if (slot.type != FieldType::Integer)
         throw DataError(messages::wrongKind(layout.field(field).name, "um número inteiro"));
-    if (isNull(layout, field))
+    if (!block_ || isNullIn(block_, field))
         return 0;
-    const auto code = load<std::uint32_t>(block_ + layout.shape_->fieldSlots[field].offset);
+    const auto code = load<std::uint32_t>(block_ + slot.offset);
     return static_cast<std::int64_t>(numberBits(block_, FieldType::Integer, code));
 }
 
 Date Row::date(const RowLayout& layout, std::size_t field) const
 {
-    const FieldType type = layout.field(field).type;
-    if (type == FieldType::DateTime)
+    const detail::RowSlot& slot = layout.shape_->fieldSlots[field];
+    if (slot.type == FieldType::DateTime)
         return dateTime(layout, field).date();
-    if (type != FieldType::Date)
+    if (slot.type != FieldType::Date)
         throw DataError(messages::wrongKind(layout.field(field).name, "uma data"));
-    if (isNull(layout, field))
+    if (!block_ || isNullIn(block_, field))
         return Date{};
-    return Date{load<std::int32_t>(block_ + layout.shape_->fieldSlots[field].offset)};
+    return Date{load<std::int32_t>(block_ + slot.offset)};
 }
 
 DateTime Row::dateTime(const RowLayout& layout, std::size_t field) const
 {
-    const FieldType type = layout.field(field).type;
-    if (type == FieldType::Date)
+    const detail::RowSlot& slot = layout.shape_->fieldSlots[field];
+    if (slot.type == FieldType::Date)
         return DateTime{std::int64_t{date(layout, field).days} * 86400};
-    if (type != FieldType::DateTime)
+    if (slot.type != FieldType::DateTime)
         throw DataError(messages::wrongKind(layout.field(field).name, "uma data e hora"));
-    if (isNull(layout, field))
+    if (!block_ || isNullIn(block_, field))
         return DateTime{};
-    const auto code = load<std::uint32_t>(block_ + layout.shape_->fieldSlots[field].offset);
+    const auto code = load<std::uint32_t>(block_ + slot.offset);
     return DateTime{static_cast<std::int64_t>(numberBits(block_, FieldType::DateTime, code))};
 }
 
