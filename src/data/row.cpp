@@ -146,9 +146,10 @@ std::string_view textIn(const std::byte* record, const detail::RowShape& shape, 
 }
 
 // Number codes. Float: low bit 0, cents in 31 bits; low bits 01, thousandths in 30 bits; 11,
-// the offset of the double. Integer: low bit 0, the number in 31 bits; 1, the offset of the
-// 64-bit number. Date-time: low bit 0, minutes since 1970 in 31 bits; 1, the offset of the
-// seconds. Date: the day number as it is.
+// the distance of the double from the record. Integer: low bit 0, the number in 31 bits; 1,
+// the distance of the 64-bit number. Date-time: low bit 0, minutes since 1970 in 31 bits; 1,
+// the distance of the seconds. Date: the day number as it is. A value has one code: a value
+// that fits is never stored beside the row.
 constexpr std::int64_t limit30 = std::int64_t{1} << 29;
 constexpr std::int64_t limit31 = std::int64_t{1} << 30;
 
@@ -171,7 +172,8 @@ std::uint32_t floatCode(std::uint64_t bits)
     const std::int64_t cents = rounded(inRange ? number * 100 : 0);
     const std::int64_t thousandths = rounded(inRange ? number * 1000 : 0);
     // Bit equality also keeps -0.0 beside the row.
-    const bool asCents = inRange && std::bit_cast<std::uint64_t>(double(cents) / 100) == bits;
+    const bool asCents = inRange && cents >= -limit31 && cents < limit31
+                         && std::bit_cast<std::uint64_t>(double(cents) / 100) == bits;
     const bool asThousandths = inRange && thousandths >= -limit30 && thousandths < limit30
                                && std::bit_cast<std::uint64_t>(double(thousandths) / 1000) == bits;
     return asCents ? shifted(cents, 1) : asThousandths ? shifted(thousandths, 2) | 1u : farFloat;

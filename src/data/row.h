@@ -3,8 +3,9 @@
 //
 // A row is a fixed-size record in a chunk that the builder of a run of rows (a decoded packet,
 // a load) carves its rows from: a loaded order list holds a million rows, so a row costs no
-// allocation of its own and no per-row header. The record holds a null bitmap, a 4-byte code
-// per number or date cell and a chunk offset per text cell. Numbers pack: a float that is
+// allocation of its own and no per-row header. The record holds its distance from the chunk's
+// start, a null bitmap, a 4-byte code per number or date cell and, per text cell, the distance
+// to its text (2 bytes; 4 when a row of the layout can pass 32 KiB). Numbers pack: a float that is
 // exact in cents or thousandths, an integer of 31 bits, a date-time on a whole minute stay in
 // the code; any other value sits in the chunk beside it. Texts live in the chunk too, each
 // once per chunk when it repeats (branch, product, unit, group codes), so reading a text cell
@@ -13,8 +14,8 @@
 // Rows are immutable: editing builds a new row (RowBuilder or Row::with). A chunk counts the
 // rows that point into it (atomically) and frees itself with the last, so copies share it,
 // copying a record set's rows allocates nothing per row and a row outlives its packet and
-// record set. The price: one row kept alone keeps its whole chunk (32 KiB at most for a
-// bounded layout).
+// record set. The price: one row kept alone keeps its whole chunk (32 KiB at most, 1 MiB for a
+// layout with unbounded texts, unless that one row is larger).
 //
 // Text is stored as the field's rules demand: cut to the field's size in characters (UTF-8
 // code points, so "Crú" is 3), fixed-length fields padded with blanks to their size.
@@ -124,7 +125,8 @@ private:
 
 /// Appends the cells of one row in field order, then finish(); reusable for the next row.
 /// The decoders build rows straight from the wire through it, without a Value per cell.
-/// A typed add to a field of another kind converts as add(Value) does.
+/// A typed add to a field of another kind converts as add(Value) does. The rows one builder
+/// finishes share its chunks and the texts they repeat: build a run of rows with one builder.
 class RowBuilder {
 public:
     explicit RowBuilder(const RowLayout& layout);

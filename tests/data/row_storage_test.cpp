@@ -20,7 +20,8 @@ std::vector<Value> floats()
 {
     return {Value(0.0),           Value(-0.0),           Value(1.0),          Value(12.34),
             Value(-12.34),        Value(0.1 + 0.2),      Value(1.255),        Value(-0.001),
-            Value(10737418.23),   Value(10737418.24),    Value(536870.911),   Value(1e15),
+            Value(10737418.23),   Value(10737418.24),    Value(-10737418.24), Value(-10737418.25),
+            Value(536870.911),    Value(536870.912),     Value(-536870.912),  Value(1e15),
             Value(-1e300),        Value(5e-324),         Value(std::numeric_limits<double>::infinity()),
             Value(3 * 1.24)};
 }
@@ -236,15 +237,41 @@ TEST(RowStorageTest, RowsOutliveTheirBuilderPacketAndRecordSet)
     EXPECT_EQ(kept[2].text(*layout, 0), "99");
 }
 
-TEST(RowStorageTest, PackedNumbersTakeNoWideSlot)
+TEST(RowStorageTest, NumbersThatFitTheirCodeTakeNoBytesBesideTheRow)
 {
-    // Exact cents, thousandths, small integers and whole-minute date-times fit their 4-byte
-    // code; other values take 8 bytes beside the row.
-    const RowLayout layout({floatField("VR"), integerField("NR"), dateTimeField("DT")});
-    const Row packed = Row::fromValues(layout, std::vector<Value>{Value(1234.56), Value(std::int64_t{42}), Value(DateTime{600})});
-    const Row wide = Row::fromValues(layout, std::vector<Value>{Value(0.1 + 0.2), Value(std::int64_t{1} << 40), Value(DateTime{601})});
-    EXPECT_EQ(wide.byteSize(), packed.byteSize() + 3 * 8);
-    EXPECT_EQ(Row::fromValues(layout, std::vector<Value>{Value(1.255)}).byteSize(), Row::fromValues(layout, std::vector<Value>{}).byteSize());
+    // Exact cents or thousandths, integers of 31 bits and whole-minute date-times stay in the
+    // 4-byte code; any other value takes 8 bytes beside the row and still reads back exactly.
+    const std::int64_t b30 = std::int64_t{1} << 30;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        FieldDef field;
+        Value value;
+        bool beside;
+    };
+    const Case cases[] = {
+        {floatField("VR"), Value(1234.56), false},         {floatField("VR"), Value(1.255), false},
+        {floatField("VR"), Value(50.0), false},            {floatField("VR"), Value(0.0), false},
+        {floatField("VR"), Value(10737418.23), false},     {floatField("VR"), Value(-10737418.23), false},
+        {floatField("VR"), Value(10737418.24), true},      {floatField("VR"), Value(0.1 + 0.2), true},
+        {floatField("VR"), Value(-0.0), true},             {floatField("VR"), Value(nan), true},
+        {floatField("VR"), Value(1e-4), true},             {integerField("NR"), Value(b30 - 1), false},
+        {integerField("NR"), Value(-b30), false},          {integerField("NR"), Value(b30), true},
+        {integerField("NR"), Value(-b30 - 1), true},       {dateTimeField("DT"), Value(DateTime{600}), false},
+        {dateTimeField("DT"), Value(DateTime{-600}), false}, {dateTimeField("DT"), Value(DateTime{601}), true},
+        {dateField("DIA"), Value(Date{std::numeric_limits<std::int32_t>::min()}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.name + " " + c.value.toString());
+        const RowLayout layout({c.field});
+        const Row row = Row::fromValues(layout, std::vector<Value>{c.value});
+        const Row null = Row::fromValues(layout, std::vector<Value>{});
+        EXPECT_EQ(row.byteSize(), null.byteSize() + (c.beside ? 8 : 0));
+        const Value back = row.value(layout, 0);
+        if (c.value.kind() == ValueKind::Float)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(back.real()), std::bit_cast<std::uint64_t>(c.value.real()));
+        else
+            EXPECT_EQ(back, c.value);
+    }
 }
 
 }  // namespace
