@@ -163,20 +163,25 @@ std::int64_t unshifted(std::uint32_t code, int bits) { return static_cast<std::i
 constexpr std::uint32_t farFloat = 3;
 constexpr std::uint32_t farNumber = 1;
 
-/// A float's code, reached without branching on the value: whether a price is exact in cents
-/// is unpredictable, and a mispredicted branch costs more than the divisions.
+/// A float's code, reached without branching on the value (bitwise & and masks, no ?:):
+/// whether a price is exact in cents is unpredictable, and a mispredicted branch costs more
+/// than the divisions.
 std::uint32_t floatCode(std::uint64_t bits)
 {
     const double number = std::bit_cast<double>(bits);
     const bool inRange = std::fabs(number * 100) < double(limit31);  // false for NaN and infinities
-    const std::int64_t cents = rounded(inRange ? number * 100 : 0);
-    const std::int64_t thousandths = rounded(inRange ? number * 1000 : 0);
+    const double scaled = inRange ? number : 0;
+    const std::int64_t cents = rounded(scaled * 100);
+    const std::int64_t thousandths = rounded(scaled * 1000);
     // Bit equality also keeps -0.0 beside the row.
-    const bool asCents = inRange && cents >= -limit31 && cents < limit31
-                         && std::bit_cast<std::uint64_t>(double(cents) / 100) == bits;
-    const bool asThousandths = inRange && thousandths >= -limit30 && thousandths < limit30
-                               && std::bit_cast<std::uint64_t>(double(thousandths) / 1000) == bits;
-    return asCents ? shifted(cents, 1) : asThousandths ? shifted(thousandths, 2) | 1u : farFloat;
+    const bool asCents = inRange & (cents >= -limit31) & (cents < limit31)
+                         & (std::bit_cast<std::uint64_t>(double(cents) / 100) == bits);
+    const bool asThousandths = inRange & !asCents & (thousandths >= -limit30) & (thousandths < limit30)
+                               & (std::bit_cast<std::uint64_t>(double(thousandths) / 1000) == bits);
+    const std::uint32_t centsMask = 0u - std::uint32_t{asCents};
+    const std::uint32_t thousandthsMask = 0u - std::uint32_t{asThousandths};
+    return (shifted(cents, 1) & centsMask) | ((shifted(thousandths, 2) | 1u) & thousandthsMask)
+           | (farFloat & ~(centsMask | thousandthsMask));
 }
 
 std::uint32_t integerCode(std::int64_t n) { return n >= -limit31 && n < limit31 ? shifted(n, 1) : farNumber; }
@@ -796,22 +801,26 @@ Row RowBuilder::finish()
     std::memcpy(record + backBytes, bitmap_.data(), shape_.bitmapBytes);
     std::memset(record + backBytes + shape_.bitmapBytes, 0, shape_.recordBytes - backBytes - shape_.bitmapBytes);
     std::size_t end = at + shape_.recordBytes;
-    std::size_t wide = 0;
+    // The builder's buffers in locals: stores into the chunk could alias any member.
     const detail::RowSlot* const slots = shape_.fieldSlots.data();
     const std::size_t count = shape_.fieldSlots.size();
     const bool narrow = shape_.offsetBytes == 2;
+    const std::uint64_t* const cells = cells_.data();
+    const char* const texts = texts_.data();
+    const std::uint64_t* wide = wide_.data();
+    std::uint32_t* const interned = interned_.empty() ? nullptr : interned_.data();
     for (std::size_t i = 0; i < count; ++i) {
-        if (isNullCell(i))
+        if (isNullIn(record, i))
             continue;
         const detail::RowSlot& slot = slots[i];
         if (isTextType(slot.type)) {
             std::uint32_t offset = 0;
-            const std::size_t length = cells_[i] & 0xFFFFFFFFu;
+            const std::size_t length = cells[i] & 0xFFFFFFFFu;
             if (length > 0) {
-                const std::string_view text(texts_.data() + (cells_[i] >> 32), length);
+                const std::string_view text(texts + (cells[i] >> 32), length);
                 std::uint32_t* seen = nullptr;
-                if (!interned_.empty() && length <= internedLength) {
-                    seen = &interned_[internedSlot(text)];
+                if (interned && length <= internedLength) {
+                    seen = &interned[internedSlot(text)];
                     if (*seen != 0 && sameText(textAt(chunk, static_cast<std::int32_t>(*seen)), text))
                         offset = *seen;
                 }
@@ -835,9 +844,9 @@ Row RowBuilder::finish()
             else
                 store(record + slot.offset, distance);
         } else {
-            auto code = static_cast<std::uint32_t>(cells_[i]);
+            auto code = static_cast<std::uint32_t>(cells[i]);
             if (isFar(slot.type, code)) {
-                store(chunk + end, wide_[wide++]);
+                store(chunk + end, *wide++);
                 code = farCode(slot.type, end - at);
                 end += 8;
             }
