@@ -1,12 +1,21 @@
 #pragma once
 // Compact row storage shared by record sets, packets and deltas.
 //
-// A row is one heap block: a null bitmap, a fixed slot per number or date field and the bytes
-// of its text fields, indexed by end offsets. A loaded order list holds a million of them, so a
-// row costs one allocation whatever its field count, and reading a text cell is a string_view
-// into the block. Rows are immutable: editing builds a new row (RowBuilder or Row::with), so
-// copies share the block (an atomic reference count in its header) and copying a record set's
-// rows allocates nothing per row.
+// A row is a fixed-size record in a chunk that the builder of a run of rows (a decoded packet,
+// a load) carves its rows from: a loaded order list holds a million rows, so a row costs no
+// allocation of its own and no per-row header. The record holds its distance from the chunk's
+// start, a null bitmap, a 4-byte code per number or date cell and, per text cell, the distance
+// to its text (2 bytes; 4 when a row of the layout can pass 32 KiB). Numbers pack: a float that is
+// exact in cents or thousandths, an integer of 31 bits, a date-time on a whole minute stay in
+// the code; any other value sits in the chunk beside it. Texts live in the chunk too, each
+// once per chunk when it repeats (branch, product, unit, group codes), so reading a text cell
+// is a string_view into the chunk.
+//
+// Rows are immutable: editing builds a new row (RowBuilder or Row::with). A chunk counts the
+// rows that point into it (atomically) and frees itself with the last, so copies share it,
+// copying a record set's rows allocates nothing per row and a row outlives its packet and
+// record set. The price: one row kept alone keeps its whole chunk (32 KiB at most, 1 MiB for a
+// layout with unbounded texts, unless that one row is larger).
 //
 // Text is stored as the field's rules demand: cut to the field's size in characters (UTF-8
 // code points, so "Crú" is 3), fixed-length fields padded with blanks to their size.
@@ -31,12 +40,33 @@ namespace data {
 /// text field becomes its plain text. Throws DataError with a user message when it cannot.
 Value convertToField(const FieldDef& def, const Value& value);
 
+namespace detail {
+
+/// What building and reading a cell needs of its field, packed away from the field's names.
+struct RowSlot {
+    std::uint32_t offset;  ///< byte offset of the cell's code or text distance in a row's record
+    FieldType type;
+    int size;              ///< the field's size
+    bool operator==(const RowSlot&) const = default;
+};
+
+/// How a row of a layout is stored; its chunk keeps it, so a row reads its own cells (byteSize,
+/// sameAs) without the layout.
+struct RowShape {
+    std::vector<RowSlot> fieldSlots;  // not "slots": Qt defines that word
+    std::uint32_t bitmapBytes = 0;
+    std::uint32_t recordBytes = 0;
+    std::uint32_t offsetBytes = 2;  ///< width of a text cell (its distance from the record): 4 when a row can pass 32 KiB
+};
+
+}  // namespace detail
+
 class RowLayout {
 public:
     explicit RowLayout(FieldDefs fields);  ///< calculated fields are dropped
 
     const FieldDefs& fields() const { return fields_; }
-    std::size_t size() const { return slots_.size(); }  ///< one slot per field
+    std::size_t size() const { return fields_.size(); }  ///< one slot per field
     const FieldDef& field(std::size_t i) const { return fields_[i]; }
     /// Index of the field of that name (case-insensitive), or -1.
     int indexOf(std::string_view name) const;
@@ -46,20 +76,8 @@ public:
 private:
     friend class Row;
     friend class RowBuilder;
-    /// What building and reading a cell needs of its field, packed away from the field's names.
-    struct Slot {
-        std::uint32_t offset;  ///< fixed fields: byte offset in the fixed area; text: index of its end offset
-        std::uint8_t width;    ///< 0 for text, else 4 (date) or 8
-        FieldType type;
-        int size;              ///< the field's size
-    };
     FieldDefs fields_;
-    std::vector<Slot> slots_;
-    std::uint32_t fixedBytes_ = 0;
-    std::uint32_t textCount_ = 0;
-    std::uint32_t bitmapBytes_ = 0;
-    std::uint32_t endBytes_ = 4;  ///< width of one text end offset: 2 when the text cannot pass 64 KiB
-    std::uint32_t textBegin_ = 0; ///< offset of the first text byte in a row's block
+    std::shared_ptr<const detail::RowShape> shape_;
 };
 
 using LayoutPtr = std::shared_ptr<const RowLayout>;
@@ -95,7 +113,8 @@ public:
 
     /// Same stored content (for change detection and tests).
     bool sameAs(const Row& other) const;
-    /// Bytes of the row's block (shared by its copies).
+    /// Bytes of the row's cells as stored alone: its record, its texts and its wide numbers
+    /// (texts shared with other rows counted in full).
     std::size_t byteSize() const;
 
 private:
@@ -106,10 +125,14 @@ private:
 
 /// Appends the cells of one row in field order, then finish(); reusable for the next row.
 /// The decoders build rows straight from the wire through it, without a Value per cell.
-/// A typed add to a field of another kind converts as add(Value) does.
+/// A typed add to a field of another kind converts as add(Value) does. The rows one builder
+/// finishes share its chunks and the texts they repeat: build a run of rows with one builder.
 class RowBuilder {
 public:
     explicit RowBuilder(const RowLayout& layout);
+    ~RowBuilder();
+    RowBuilder(const RowBuilder&) = delete;
+    RowBuilder& operator=(const RowBuilder&) = delete;
 
     void addNull();
     void addText(std::string_view text);       ///< any text field; cut or padded as stored
@@ -130,14 +153,27 @@ public:
 
 private:
     const RowLayout& layout_;
+    const detail::RowShape& shape_;
     std::size_t next_ = 0;
-    /// The block being built, laid out as finish() stores it; text cells are appended.
-    std::string block_;
+    /// The row being built: null bitmap, then per field its cell.
+    std::string bitmap_;
+    std::vector<std::uint64_t> cells_;  ///< a number's code; a text's begin and length in texts_
+    std::string texts_;
+    std::vector<std::uint64_t> wide_;   ///< numbers that do not fit their code, in field order
+    std::size_t wideCount_ = 0;
+    std::size_t needed_ = 0;            ///< the row's bytes if none of its texts is in the chunk
+    /// The chunk rows are carved from (the builder holds one reference) and its bytes used.
+    std::byte* chunk_ = nullptr;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+    /// Offsets of texts already in the chunk, by hash: a repeated text is stored once.
+    std::vector<std::uint32_t> interned_;
     std::size_t beginCell();
+    bool isNullCell(std::size_t field) const;
     void setNotNull(std::size_t field);
-    void endText(const RowLayout::Slot& slot);
-    template <typename T>
-    void storeFixed(std::size_t field, T value);
+    void storeFixed(std::size_t field, std::uint64_t bits, std::uint32_t code, bool far);
+    void endText(std::size_t field, std::size_t begin);
+    void newChunk(std::size_t needed);
     void reset();
 };
 
