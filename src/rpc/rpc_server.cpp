@@ -2,6 +2,7 @@
 
 #include "rpc/errors.h"
 #include "rpc/http_server.h"
+#include "rpc/process_memory.h"
 
 #include <map>
 #include <set>
@@ -105,6 +106,8 @@ struct RpcServer::Impl {
             if (streamed != streamHandlers.end()) {
                 stream = std::make_unique<AnswerStream>(encoding, sink);
                 streamed->second(context, args.asArray(), *stream);
+                // A streamed answer is a large one: what it took is free now, and goes back.
+                releaseFreeMemory();
                 return {200, stream->finish()};
             }
             result = handler->second(context, args.asArray());

@@ -1,5 +1,6 @@
 // encomenda-server: the application server of the order screen (options in server_options.h).
 
+#include "rpc/process_memory.h"
 #include "server/application_server.h"
 #include "server/demo_data.h"
 #include "server/init_db.h"
@@ -81,6 +82,7 @@ int runInitDb(server::Store& store, const server::ServerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rpc::limitAllocatorArenas();
     QCoreApplication application(argc, argv);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     server::ServerOptions options;

@@ -9,6 +9,7 @@
 #include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/screen_modules.h"
+#include "rpc/process_memory.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/qt_translations.h"
@@ -48,6 +49,7 @@ int listModules(host::ScreenModules& modules)
 
 int main(int argc, char** argv)
 {
+    rpc::limitAllocatorArenas();
     host::Application app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("encomenda"));
     QCoreApplication::setApplicationName(QStringLiteral("encomenda"));
