@@ -1,14 +1,11 @@
 #include "server/native_select.h"
 
-#include "server/pg_binary.h"
-
 #include <QSqlDriver>
 #include <QVariant>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -16,6 +13,13 @@
 
 namespace server::native {
 namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
 
 /// Dates and date-times as the engines write them: "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS[.fff]"
 /// (or with a "T").
@@ -29,8 +33,6 @@ void addDateText(data::RowBuilder& builder, std::string_view text, data::FieldTy
     if (!moment) return builder.addNull();
     builder.addDateTime(*moment);
 }
-
-}  // namespace
 
 void addTextCell(data::RowBuilder& builder, std::string_view text, data::FieldType type) {
     switch (type) {
@@ -59,15 +61,6 @@ void addTextCell(data::RowBuilder& builder, std::string_view text, data::FieldTy
     case data::FieldType::DateTime: return addDateText(builder, text, type);
     }
     builder.addNull();
-}
-
-namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-    return true;
 }
 
 std::string sqlToBind(const data::Value& value) {
@@ -174,10 +167,8 @@ PGconn* postgresHandle(QSqlDatabase& database) {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-/// Each ":NAME" placeholder as placeholder(n) (one number per name, from 1), skipping quoted
-/// text and "::" casts.
-template <typename Placeholder>
-std::string replacePlaceholders(std::string_view sql, std::vector<std::string>& names, Placeholder placeholder) {
+/// ":NAME" placeholders as "$n" (one number per name), skipping quoted text and "::" casts.
+std::string positional(std::string_view sql, std::vector<std::string>& names) {
     std::string out;
     out.reserve(sql.size());
     bool inQuote = false;
@@ -197,7 +188,7 @@ std::string replacePlaceholders(std::string_view sql, std::vector<std::string>& 
             std::size_t number = 0;
             while (number < names.size() && !sameName(names[number], name)) ++number;
             if (number == names.size()) names.push_back(name);
-            out += placeholder(number + 1);
+            out += '$' + std::to_string(number + 1);
             i = end - 1;
             continue;
         }
@@ -214,180 +205,16 @@ std::string resultError(PGconn* connection, PGresult* result) {
     return text;
 }
 
-using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
-
-/// Where the read's n-th parameter goes in the COPY form (COPY takes no parameters): a setting
-/// local to the caller's transaction that a statement of its own binds just before ("v" and the
-/// value; "" for null), read back once, before the rows, as the type the parameter had. Being
-/// local, nothing of it outlives the transaction.
-std::string settingName(std::size_t number) { return "encomenda.p" + std::to_string(number); }
-
-std::string settingsSql(std::size_t count) {
-    std::string sql = "SELECT";
-    for (std::size_t number = 1; number <= count; ++number)
-        sql += (number > 1 ? ", " : " ") + std::string("set_config('") + settingName(number) + "', $" +
-               std::to_string(number) + ", true)";
-    return sql;
-}
-
-bool isPlainSelect(std::string_view sql) {
-    std::string upper;
-    for (const char c : sql) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    const auto start = upper.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || upper.compare(start, 7, "SELECT ") != 0) return false;
-    for (const char* locking : {" FOR UPDATE", " FOR SHARE", " FOR NO KEY", " FOR KEY SHARE", ";"})
-        if (upper.find(locking) != std::string::npos) return false;
-    return true;
-}
-
-using Columns = std::vector<std::pair<std::string, unsigned>>;
-
-/// Prepares `text` as the unnamed statement and gives its columns, and its parameters' types when
-/// `parameterTypes` is given. False with the engine's message in `failure`.
-bool describeUnnamed(PGconn* connection, const std::string& text, int parameters, Columns& columns,
-                     std::vector<unsigned>* parameterTypes, std::string& failure) {
-    const Result prepared(PQprepare(connection, "", text.c_str(), parameters, nullptr), PQclear);
-    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
-        failure = resultError(connection, prepared.get());
-        return false;
-    }
-    const Result described(PQdescribePrepared(connection, ""), PQclear);
-    if (PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
-        failure = resultError(connection, described.get());
-        return false;
-    }
-    columns.clear();
-    for (int column = 0; column < PQnfields(described.get()); ++column)
-        columns.emplace_back(PQfname(described.get(), column), PQftype(described.get(), column));
-    if (parameterTypes)
-        for (int parameter = 0; parameter < PQnparams(described.get()); ++parameter)
-            parameterTypes->push_back(PQparamtype(described.get(), parameter));
-    return true;
-}
-
-/// Decides, on the statement's first read inside a transaction on this connection, whether it
-/// reads as a binary COPY: a plain SELECT whose parameters, read back from settings, leave it
-/// valid with the same column types. The types the rows are decoded with are those of the very
-/// statement the COPY runs, prepared on this connection; they go with the cache entry, which
-/// goes with the connection. The trial runs under a savepoint, so that it never aborts the
-/// caller's transaction.
-void describe(PGconn* connection, NativeStatement& cached, std::string_view sql) {
-    std::vector<unsigned> parameterTypes;
-    Columns columns;
-    std::string failure;
-    if (!describeUnnamed(connection, cached.postgresSql, static_cast<int>(cached.parameters.size()), columns,
-                         &parameterTypes, failure))
-        throw StoreError("Falha ao ler: " + failure + sqlForLog(sql));
-    cached.postgresDescribed = true;
-    if (!isPlainSelect(sql)) return;
-    bool known = true;
-    std::vector<std::string> names;
-    const std::string copySelect = replacePlaceholders(sql, names, [&](std::size_t number) {
-        const std::string type = number <= parameterTypes.size() ? pg::typeName(parameterTypes[number - 1]) : std::string();
-        if (type.empty()) known = false;
-        // A sub-select is run once, before the rows; the outer CAST keeps "IN (:A)" a list.
-        return "CAST((SELECT CAST(substr(NULLIF(current_setting('" + settingName(number) + "'), ''), 2) AS " + type +
-               ")) AS " + type + ")";
-    });
-    if (!known) return;
-    Columns copyColumns = columns;
-    if (!names.empty()) {
-        PQclear(PQexec(connection, "SAVEPOINT encomenda_copia"));
-        const bool valid = describeUnnamed(connection, copySelect, 0, copyColumns, nullptr, failure);
-        PQclear(PQexec(connection, valid ? "RELEASE SAVEPOINT encomenda_copia"
-                                         : "ROLLBACK TO SAVEPOINT encomenda_copia; RELEASE SAVEPOINT encomenda_copia"));
-        if (!valid || copyColumns.size() != columns.size() ||
-            !std::equal(columns.begin(), columns.end(), copyColumns.begin(),
-                        [](const auto& a, const auto& b) { return a.second == b.second; }))
-            return;
-    }
-    cached.postgresCopyColumns = std::move(copyColumns);
-    cached.postgresCopySql = "COPY (" + copySelect + ") TO STDOUT (FORMAT binary)";
-}
-
-/// The column of each field of the layout (case-insensitive name), -1 where none.
-template <typename NameOf>
-std::vector<int> columnsNamed(int count, const data::RowLayout& layout, NameOf nameOf) {
+/// The result column of each field of the layout (case-insensitive name), -1 where none.
+std::vector<int> columnsOf(const PGresult* result, const data::RowLayout& layout) {
     std::vector<int> columns(layout.size(), -1);
     for (std::size_t field = 0; field < layout.size(); ++field)
-        for (int column = 0; column < count; ++column)
-            if (sameName(nameOf(column), layout.field(field).name)) {
+        for (int column = 0; column < PQnfields(result); ++column)
+            if (sameName(PQfname(result, column), layout.field(field).name)) {
                 columns[field] = column;
                 break;
             }
     return columns;
-}
-
-/// The rows as one binary COPY: no result object per row, no number or date printed and parsed.
-void copyPostgres(PGconn* connection, const NativeStatement& cached, std::string_view sql,
-                  const std::vector<const char*>& values, const std::vector<int>& columns, const data::RowLayout& layout,
-                  const RowSink& sink) {
-    if (!values.empty()) {
-        std::vector<std::string> settings(values.size());
-        std::vector<const char*> pointers(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (values[i]) settings[i] = std::string("v") + values[i];
-            pointers[i] = settings[i].c_str();
-        }
-        const Result set(PQexecParams(connection, settingsSql(values.size()).c_str(), static_cast<int>(values.size()),
-                                      nullptr, pointers.data(), nullptr, nullptr, 0),
-                         PQclear);
-        if (PQresultStatus(set.get()) != PGRES_TUPLES_OK)
-            throw StoreError("Falha ao ler: " + resultError(connection, set.get()) + sqlForLog(sql));
-    }
-    if (!PQsendQuery(connection, cached.postgresCopySql.c_str()))
-        throw StoreError("Falha ao ler: " + resultError(connection, nullptr) + sqlForLog(sql));
-
-    std::string failure;
-    std::exception_ptr sinkFailure;
-    {
-        const Result started(PQgetResult(connection), PQclear);
-        if (PQresultStatus(started.get()) != PGRES_COPY_OUT) failure = resultError(connection, started.get());
-    }
-    if (failure.empty()) {
-        pg::CopyReader reader;
-        std::vector<pg::CopyCell> cells;
-        data::RowBuilder builder(layout);
-        char* buffer = nullptr;
-        int length = 0;
-        // Every row is taken, even after a failure: the connection is free only after the last.
-        while ((length = PQgetCopyData(connection, &buffer, 0)) > 0) {
-            const std::unique_ptr<char, void (*)(void*)> owned(buffer, PQfreemem);
-            if (!failure.empty() || sinkFailure) continue;
-            std::string_view message(buffer, static_cast<std::size_t>(length));
-            try {
-                while (reader.next(message, cells)) {
-                    for (std::size_t field = 0; field < columns.size(); ++field) {
-                        const auto column = static_cast<std::size_t>(columns[field]);
-                        if (columns[field] < 0 || column >= cells.size() || cells[column].null) builder.addNull();
-                        else
-                            pg::addBinary(builder, cached.postgresCopyColumns[column].second, cells[column].bytes,
-                                          layout.field(field).type);
-                    }
-                    data::Row finished = builder.finish();
-                    try {
-                        sink(std::move(finished));
-                    } catch (...) {
-                        sinkFailure = std::current_exception();
-                        break;
-                    }
-                }
-            } catch (const std::exception& error) {
-                failure = error.what();
-            }
-        }
-        if (length == -2 && failure.empty()) failure = resultError(connection, nullptr);
-    }
-    while (PGresult* result = PQgetResult(connection)) {
-        const Result owned(result, PQclear);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && failure.empty()) failure = resultError(connection, result);
-        // Still copying out only when the connection broke under the rows.
-        if (status == PGRES_COPY_OUT) break;
-    }
-    if (sinkFailure) std::rethrow_exception(sinkFailure);
-    // Inside the caller's transaction a database failure has aborted it: its guard rolls back.
-    if (!failure.empty()) throw StoreError("Falha ao ler: " + failure + sqlForLog(sql));
 }
 
 bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& params, const data::RowLayout& layout,
@@ -401,7 +228,7 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
     NativeStatement& cached = state.native[std::string(sql)];
     if (cached.postgresSql.empty()) {
         std::vector<std::string> names;
-        cached.postgresSql = replacePlaceholders(sql, names, [](std::size_t number) { return '$' + std::to_string(number); });
+        cached.postgresSql = positional(sql, names);
         cached.parameters = std::move(names);
     }
     std::vector<std::string> texts(cached.parameters.size());
@@ -412,30 +239,10 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
         texts[i] = sqlToBind(*value);
         values[i] = texts[i].c_str();
     }
-    // A binary COPY only inside a transaction, whose end takes its parameter settings with it,
-    // and when every column read converts from binary exactly as from its text.
-    if (transaction == PQTRANS_INTRANS) {
-        if (!cached.postgresDescribed) describe(connection, cached, sql);
-        if (!cached.postgresCopySql.empty()) {
-            const auto& copyColumns = cached.postgresCopyColumns;
-            const std::vector<int> columns = columnsNamed(static_cast<int>(copyColumns.size()), layout,
-                                                          [&](int column) { return copyColumns[static_cast<std::size_t>(column)].first; });
-            bool binary = true;
-            for (std::size_t field = 0; field < columns.size(); ++field)
-                if (columns[field] >= 0 &&
-                    !pg::readsBinary(copyColumns[static_cast<std::size_t>(columns[field])].second, layout.field(field).type))
-                    binary = false;
-            if (binary) {
-                copyPostgres(connection, cached, sql, values, columns, layout, sink);
-                return true;
-            }
-        }
-    }
 
-    // Otherwise rows arrive one by one (single-row mode, a result each) and are converted while
-    // the database is still sending the rest. A cursor would be planned for its first rows and
-    // never run in parallel, and one result for the whole answer would hold a large order list
-    // in memory twice.
+    // Rows arrive one by one (single-row mode) and are converted while the database is still
+    // sending the rest. A cursor would be planned for its first rows and never run in parallel,
+    // and one result for the whole answer would hold a large order list in memory twice.
     if (!PQsendQueryParams(connection, cached.postgresSql.c_str(), static_cast<int>(values.size()), nullptr,
                            values.data(), nullptr, nullptr, 0))
         throw StoreError("Falha ao ler: " + resultError(connection, nullptr) + sqlForLog(sql));
@@ -447,7 +254,7 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
     std::exception_ptr sinkFailure;
     // Every result is taken, even after a failure: the connection is free only after the last.
     while (PGresult* result = PQgetResult(connection)) {
-        const Result owned(result, PQclear);
+        const std::unique_ptr<PGresult, void (*)(PGresult*)> owned(result, PQclear);
         if (!failure.empty() || sinkFailure) continue;
         // One row each, then an empty result that ends them.
         const ExecStatusType status = PQresultStatus(result);
@@ -455,8 +262,7 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
             failure = resultError(connection, result);
             continue;
         }
-        if (columns.empty())
-            columns = columnsNamed(PQnfields(result), layout, [&](int column) { return std::string_view(PQfname(result, column)); });
+        if (columns.empty()) columns = columnsOf(result, layout);
         try {
             for (int row = 0; row < PQntuples(result); ++row) {
                 for (std::size_t field = 0; field < columns.size(); ++field) {

@@ -1,9 +1,7 @@
 #pragma once
 // The bulk read of Store::select on each engine's own client library (sqlite3, libpq) over the
 // store's connection: QtSql builds a QVariant and a QString per cell, which dominates reading a
-// large order list. Parameters are still bound, never written into the SQL. On PostgreSQL a plain
-// SELECT inside a transaction is read as a binary COPY (one buffer per row instead of a result
-// object, numbers and dates without text), others in single-row mode as text. Private to the store.
+// large order list. Parameters are still bound, never written into the SQL. Private to the store.
 
 #include "server/store.h"
 #include "server/store_thread_state.h"
@@ -16,9 +14,6 @@ namespace server::native {
 /// connection is free again.
 bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlParams& params,
             const data::RowLayout& layout, const RowSink& sink);
-
-/// Adds one non-null cell from the engine's text form ("YYYY-MM-DD", "1.5", ...) as `type` demands.
-void addTextCell(data::RowBuilder& builder, std::string_view text, data::FieldType type);
 
 /// True when the engine's client library knows the connection is gone (a restarted server).
 /// With `probe`, after a failed statement, it asks the server once.

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace server {
@@ -19,11 +18,6 @@ struct NativeStatement {
     void* sqlite = nullptr;              ///< sqlite3_stmt*
     std::string postgresSql;             ///< PostgreSQL: the statement with $n placeholders
     std::vector<std::string> parameters; ///< PostgreSQL: the name behind each $n
-    bool postgresDescribed = false;      ///< PostgreSQL: whether it can be a binary COPY is decided
-    std::string postgresCopySql;         ///< PostgreSQL: the read as a binary COPY; empty where it cannot be one
-    /// PostgreSQL: name and type number of the COPY's columns, as preparing its statement on this
-    /// connection gave them.
-    std::vector<std::pair<std::string, unsigned>> postgresCopyColumns;
 };
 
 /// A write or one-value read prepared on the engine's own client library (native_statement.cpp).

@@ -2,8 +2,7 @@
 // each field type, odd values included (negative and NaN numbers, large scales, dates before 2000
 // and after 9999, fractions of seconds); parameters of each type; a sink that gives up; failures
 // inside a transaction and a connection lost under the rows. Each case runs outside and inside a
-// transaction: a read inside one comes as a binary COPY and must give the very values of the text
-// rows read outside.
+// read transaction, as the order list reads.
 
 #include "server_test_support.h"
 
@@ -63,13 +62,6 @@ protected:
         as(reading, [&] { packet = store().select(std::string("SELECT ") + cell.expression + " AS F", {}, {cell.field}); });
         if (packet.rowCount() != 1) throw std::runtime_error("no row");
         return packet.value(0, "F");
-    }
-    /// What the settings that carry a read's two parameters hold on the connection.
-    std::string parameterSettings() {
-        return store()
-            .scalar("SELECT COALESCE(current_setting('encomenda.p1', true), '') ||"
-                    " COALESCE(current_setting('encomenda.p2', true), '') AS F")
-            ->toString();
     }
     void addDepartments(int count) {
         for (int i = 1; i <= count; ++i)
@@ -235,26 +227,6 @@ TEST_P(PostgresReadTest, ParametersKeepTheTypesOfTheirPlaceholders) {
             as(reading, [&] { found = keys(c.until, c.only); });
             EXPECT_EQ(found, c.expected);
         }
-}
-
-TEST_P(PostgresReadTest, NoParameterOfAReadOutlivesItsTransaction) {
-    addDepartments(3);
-    const std::string sql = "SELECT CDDEPTO FROM DEPARTAMENTO WHERE CDDEPTO >= :DE AND NMDEPTO = :NOME";
-    const auto layout = data::makeLayout({data::textField("CDDEPTO", 3)});
-    const SqlParams params{{"DE", Value("002")}, {"NOME", Value("D")}};
-    EXPECT_EQ(store().select(sql, params, layout).rowCount(), 2u);
-    EXPECT_EQ(parameterSettings(), "");
-    for (const bool commit : {true, false}) {
-        SCOPED_TRACE(commit ? "committed" : "rolled back");
-        {
-            Transaction reading(store(), Transaction::Mode::Read);
-            EXPECT_EQ(store().select(sql, params, layout).rowCount(), 2u);
-            EXPECT_NE(parameterSettings(), "");  // the read's own, while the transaction lasts
-            if (commit) reading.commit();
-        }
-        EXPECT_EQ(parameterSettings(), "");
-        EXPECT_EQ(store().select(sql, {{"DE", Value("003")}, {"NOME", Value("D")}}, layout).rowCount(), 1u);
-    }
 }
 
 TEST_P(PostgresReadTest, ASinkThatThrowsEndsTheReadAndLeavesTheConnectionUsable) {
