@@ -1,6 +1,8 @@
 // Reading PostgreSQL rows into packets: each column type the schema and its queries yield, into
 // each field type, odd values included (negative and NaN numbers, large scales, dates before 2000
-// and after 9999, fractions of seconds); parameters of each type; a sink that gives up.
+// and after 9999, fractions of seconds); parameters of each type; a sink that gives up; failures
+// inside a transaction and a connection lost under the rows. Each case runs outside and inside a
+// read transaction, as the order list reads.
 
 #include "server_test_support.h"
 
@@ -8,6 +10,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace server {
@@ -39,15 +42,35 @@ struct Cell {
     Value expected;
 };
 
+enum class Reading { Alone, InTransaction };
+
+const char* nameOf(Reading reading) { return reading == Reading::Alone ? "alone" : "in a transaction"; }
+
 class PostgresReadTest : public testing::EngineTest {
 protected:
     testing::Content content() const override { return testing::Content::Schema; }
-    Value read(const Cell& cell) {
-        const data::DataPacket packet = store().select(std::string("SELECT ") + cell.expression + " AS F", {}, {cell.field});
+
+    /// Runs `read` as `reading` says: on its own, or inside a read transaction that then commits.
+    void as(Reading reading, const std::function<void()>& read) {
+        if (reading == Reading::Alone) return read();
+        Transaction transaction(store(), Transaction::Mode::Read);
+        read();
+        transaction.commit();
+    }
+    Value read(const Cell& cell, Reading reading) {
+        data::DataPacket packet;
+        as(reading, [&] { packet = store().select(std::string("SELECT ") + cell.expression + " AS F", {}, {cell.field}); });
         if (packet.rowCount() != 1) throw std::runtime_error("no row");
         return packet.value(0, "F");
     }
+    void addDepartments(int count) {
+        for (int i = 1; i <= count; ++i)
+            store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES (:C, 'D')",
+                              {{"C", Value(std::to_string(1000 + i).substr(1))}});
+    }
 };
+
+constexpr Reading readings[] = {Reading::Alone, Reading::InTransaction};
 
 TEST_P(PostgresReadTest, EveryColumnTypeFillsEveryFieldTypeAsItsTextReads) {
     using namespace data;
@@ -98,6 +121,8 @@ TEST_P(PostgresReadTest, EveryColumnTypeFillsEveryFieldTypeAsItsTextReads) {
         {"date first year", "DATE '0001-01-01'", dateField("F"), day(1, 1, 1)},
         {"date last year", "DATE '9999-12-31'", dateField("F"), day(9999, 12, 31)},
         {"date after 9999", "DATE '10000-01-01'", dateField("F"), Value()},
+        {"date before Christ", "DATE '0044-03-15 BC'", dateField("F"), day(44, 3, 15)},
+        {"date before Christ as date-time", "DATE '0044-03-15 BC'", dateTimeField("F"), Value()},
         {"date infinity", "DATE 'infinity'", dateField("F"), Value()},
         {"date as date-time", "DATE '2026-01-02'", dateTimeField("F"), moment(2026, 1, 2, 0, 0, 0)},
         {"timestamp", "TIMESTAMP '2026-01-01 18:00:00'", dateTimeField("F"), moment(2026, 1, 1, 18, 0, 0)},
@@ -106,6 +131,7 @@ TEST_P(PostgresReadTest, EveryColumnTypeFillsEveryFieldTypeAsItsTextReads) {
          moment(1999, 12, 31, 23, 59, 59)},
         {"timestamp before 1970", "TIMESTAMP '1900-03-01 00:00:00.5'", dateTimeField("F"), moment(1900, 3, 1, 0, 0, 0)},
         {"timestamp as date", "TIMESTAMP '1999-12-31 23:59:59'", dateField("F"), day(1999, 12, 31)},
+        {"timestamp before Christ", "TIMESTAMP '0044-03-15 10:00:00 BC'", dateTimeField("F"), moment(44, 3, 15, 10, 0, 0)},
         {"timestamp after 9999", "TIMESTAMP '10000-01-01 00:00:00'", dateTimeField("F"), Value()},
         {"timestamp minus infinity", "TIMESTAMP '-infinity'", dateTimeField("F"), Value()},
         {"boolean as text", "TRUE", textField("F", 1), Value("t")},
@@ -113,11 +139,12 @@ TEST_P(PostgresReadTest, EveryColumnTypeFillsEveryFieldTypeAsItsTextReads) {
         {"date as text", "DATE '2026-01-02'", textField("F", 10), Value("2026-01-02")},
         {"null", "CAST(NULL AS DOUBLE PRECISION)", floatField("F"), Value()},
     };
-    for (const Cell& cell : cells) {
-        SCOPED_TRACE(cell.name);
-        const Value value = read(cell);
-        EXPECT_TRUE(same(value, cell.expected)) << shown(value) << " expected " << shown(cell.expected);
-    }
+    for (const Reading reading : readings)
+        for (const Cell& cell : cells) {
+            SCOPED_TRACE(std::string(cell.name) + ", " + nameOf(reading));
+            const Value value = read(cell, reading);
+            EXPECT_TRUE(same(value, cell.expected)) << shown(value) << " expected " << shown(cell.expected);
+        }
 }
 
 TEST_P(PostgresReadTest, ARowOfEverySchemaTypeReadsThroughTheStore) {
@@ -140,9 +167,11 @@ TEST_P(PostgresReadTest, ARowOfEverySchemaTypeReadsThroughTheStore) {
                                  data::dateTimeField("DTHRGRAVACAO"), data::dateField("DTINIVALIPB"),
                                  data::floatField("VRITEPREBASE"),   data::dateTimeField("DTHRINICIO"),
                                  data::textField("NADA", 3),         data::textField("SEMCOLUNA", 3)};
-    // Twice: the second read runs on the statement kept from the first.
-    for (int pass = 0; pass < 2; ++pass) {
-        const data::DataPacket packet = store().select(sql, {{"F", Value("0001")}}, fields);
+    // Twice each way: the second read runs on what the first kept of the statement.
+    for (const Reading reading : {Reading::Alone, Reading::Alone, Reading::InTransaction, Reading::InTransaction}) {
+        SCOPED_TRACE(nameOf(reading));
+        data::DataPacket packet;
+        as(reading, [&] { packet = store().select(sql, {{"F", Value("0001")}}, fields); });
         ASSERT_EQ(packet.rowCount(), 1u);
         EXPECT_EQ(packet.value(0, "NRULTIMO"), Value(std::int64_t{9000000000}));
         EXPECT_EQ(packet.value(0, "NMCONTADOR"), Value("PEDIDO  "));
@@ -180,31 +209,88 @@ TEST_P(PostgresReadTest, ParametersKeepTheTypesOfTheirPlaceholders) {
         return found;
     };
     using Keys = std::vector<std::string>;
-    EXPECT_EQ(keys(day(2026, 3, 1), Value()), (Keys{"01/1001", "02/1001"}));
-    EXPECT_EQ(keys(day(2026, 2, 28), Value()), (Keys{"01/1001"}));
-    EXPECT_EQ(keys(day(2026, 3, 1), Value("02")), (Keys{"02/1001"}));
-    {
-        Transaction reading(store(), Transaction::Mode::Read);
-        EXPECT_EQ(keys(moment(2026, 3, 1, 0, 0, 0), Value("01")), (Keys{"01/1001"}));
-        reading.commit();
-    }
+    const struct {
+        const char* name;
+        Value until, only;
+        Keys expected;
+    } cases[] = {
+        {"date, no sequence", day(2026, 3, 1), Value(), {"01/1001", "02/1001"}},
+        {"earlier date", day(2026, 2, 28), Value(), {"01/1001"}},
+        {"one sequence", day(2026, 3, 1), Value("02"), {"02/1001"}},
+        {"date-time", moment(2026, 3, 1, 0, 0, 0), Value("01"), {"01/1001"}},
+        {"no date", Value(), Value(), {}},
+    };
+    for (const Reading reading : readings)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(reading));
+            Keys found;
+            as(reading, [&] { found = keys(c.until, c.only); });
+            EXPECT_EQ(found, c.expected);
+        }
 }
 
 TEST_P(PostgresReadTest, ASinkThatThrowsEndsTheReadAndLeavesTheConnectionUsable) {
-    for (int i = 1; i <= 300; ++i)
-        store().execCount("INSERT INTO DEPARTAMENTO (CDDEPTO, NMDEPTO) VALUES (:C, 'D')",
-                          {{"C", Value(std::to_string(1000 + i).substr(1))}});
+    addDepartments(300);
     const auto layout = data::makeLayout({data::textField("CDDEPTO", 3)});
-    int seen = 0;
-    Transaction reading(store(), Transaction::Mode::Read);
-    EXPECT_THROW(store().selectRows("SELECT CDDEPTO FROM DEPARTAMENTO ORDER BY CDDEPTO", {}, layout,
-                                    [&](data::Row&&) {
-                                        if (++seen == 10) throw std::logic_error("cheio");
-                                    }),
-                 std::logic_error);
-    EXPECT_EQ(seen, 10);
-    EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM DEPARTAMENTO")->toInteger(), 300);
-    reading.commit();
+    for (const Reading reading : readings) {
+        SCOPED_TRACE(nameOf(reading));
+        int seen = 0;
+        as(reading, [&] {
+            EXPECT_THROW(store().selectRows("SELECT CDDEPTO FROM DEPARTAMENTO WHERE NMDEPTO = :N ORDER BY CDDEPTO",
+                                            {{"N", Value("D")}}, layout,
+                                            [&](data::Row&&) {
+                                                if (++seen == 10) throw std::logic_error("cheio");
+                                            }),
+                         std::logic_error);
+            EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM DEPARTAMENTO")->toInteger(), 300);
+        });
+        EXPECT_EQ(seen, 10);
+    }
+}
+
+TEST_P(PostgresReadTest, AFailedReadInsideATransactionLeavesTheConnectionUsable) {
+    addDepartments(300);
+    const auto layout = data::makeLayout({data::integerField("F")});
+    const struct {
+        const char* name;
+        const char* sql;
+    } failures[] = {
+        {"fails on a row", "SELECT 1000 / (CAST(CDDEPTO AS INTEGER) - :AT) AS F FROM DEPARTAMENTO ORDER BY CDDEPTO"},
+        {"fails as it starts", "SELECT CAST(NMDEPTO AS INTEGER) + :AT AS F FROM DEPARTAMENTO"},
+        {"no such column", "SELECT NADA + :AT AS F FROM DEPARTAMENTO"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        int seen = 0;
+        {
+            Transaction reading(store(), Transaction::Mode::Read);
+            EXPECT_THROW(store().selectRows(failure.sql, {{"AT", Value(std::int64_t{250})}}, layout, [&](data::Row&&) { ++seen; }),
+                         StoreError);
+        }
+        EXPECT_LT(seen, 250);
+        // The guard rolled the failed transaction back: the connection reads again, in one and out.
+        as(Reading::InTransaction, [&] { EXPECT_EQ(store().select("SELECT CDDEPTO AS F FROM DEPARTAMENTO", {}, layout).rowCount(), 300u); });
+        EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM DEPARTAMENTO")->toInteger(), 300);
+    }
+}
+
+TEST_P(PostgresReadTest, AConnectionLostUnderTheRowsIsLost) {
+    const auto pid = store().scalar("SELECT pg_backend_pid()")->toInteger();
+    const auto layout = data::makeLayout({data::integerField("F")});
+    Store admin(database().url());
+    std::int64_t seen = 0;
+    try {
+        Transaction reading(store(), Transaction::Mode::Read);
+        store().selectRows("SELECT I AS F FROM generate_series(1, CAST(:N AS INTEGER)) AS I", {{"N", Value(std::int64_t{20000000})}},
+                           layout, [&](data::Row&&) {
+                               if (++seen == 1) admin.scalar("SELECT pg_terminate_backend(:PID)", {{"PID", Value(pid)}});
+                           });
+        ADD_FAILURE() << "the read ended after " << seen << " rows";
+    } catch (const ConnectionLostError&) {
+    }
+    EXPECT_LT(seen, 20000000);
+    // The next call gets a new connection.
+    EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM DEPARTAMENTO")->toInteger(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, PostgresReadTest, ::testing::Values(Engine::Postgres), testing::engineName);
