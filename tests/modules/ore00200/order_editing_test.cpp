@@ -222,6 +222,19 @@ TEST_F(OrderEntry, AChangeConfirmedIsStoredAndTheOrderStaysCurrent) {
     EXPECT_EQ(storedText(stored, *rowOf(stored, "0000000002"), "NMCONTCLIENC"), "Dona Rosa");
 }
 
+TEST_F(OrderEntry, AChangeOfAnOrderPaidByItsTermsSavesWithTheTermsItHas) {
+    // Order 5 is paid by a payment form in two terms, loaded with the order.
+    ASSERT_TRUE(select("0000000005"));
+    window->sbtAlterar()->click();
+    type(ui().dbeContCli, QStringLiteral("Dona Célia"));
+    confirm();
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    EXPECT_EQ(headerText("NMCONTCLIENC"), "Dona Célia");
+    const rpc::Variant terms = ctx().rdmEncomenda.GetPrazoPgto(QStringLiteral("0000000005"), QStringLiteral("0001"),
+                                                               QStringLiteral("00"));
+    EXPECT_EQ(terms.asPacket().rowCount(), 2u) << "the terms stay as they were";
+}
+
 TEST_F(OrderEntry, AConflictingSaveKeepsTheClerksChangesUntilConfirmedOrCancelled) {
     ASSERT_TRUE(select("0000000002"));
     window->sbtAlterar()->click();

@@ -12,6 +12,7 @@
 #include "order_window/items/base_price.h"
 #include "order_window/items/item_entry.h"
 #include "order_window/payment/payment_checks.h"
+#include "order_window/payment/payment_terms.h"
 #include "order_window/shell/screen_state.h"
 
 #include "ui_cli_ore00200.h"
@@ -152,6 +153,7 @@ void OrderHeader::cdsOrcaEventoBeforePost() {
     checkDelivery(mainOrder);
     if (mainOrder) {
         if (ui.drgFormPgto->itemIndex() == codes::formaPgtoPosicao(codes::PelaFormaPgto)) {
+            ensureTermsOfCurrentOrder(ctx_);
             paymentChecks_.Vd_FormaPgto(true);
             paymentChecks_.Vd_VerifPrazo();
             paymentChecks_.Vd_Prazo(true);

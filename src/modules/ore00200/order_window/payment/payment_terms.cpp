@@ -52,4 +52,10 @@ void loadTermsOfCurrentOrder(EncomendaContext& context) {
         context.rdmEncomenda.GetPrazoPgto(text("NRORCAEVENTO"), text("CDFILIAL"), text("NRSEQORCAEVE")).asPacket());
 }
 
+void ensureTermsOfCurrentOrder(EncomendaContext& context) {
+    const data::RecordSet& terms = context.cdsPrazoPgto;
+    if (terms.active() && (terms.changeCount() > 0 || !termsOfCurrentOrder(context).empty())) return;
+    loadTermsOfCurrentOrder(context);
+}
+
 }  // namespace ore00200

@@ -29,4 +29,9 @@ void deleteTermsOfCurrentOrder(EncomendaContext& context);
 /// Replaces cdsPrazoPgto with the current order's stored terms (GetPrazoPgto).
 void loadTermsOfCurrentOrder(EncomendaContext& context);
 
+/// Loads the current order's stored terms unless cdsPrazoPgto already holds them or unsent
+/// changes of terms: the terms are loaded when the payment page is shown, and an order changed
+/// on another page is checked against the terms it has.
+void ensureTermsOfCurrentOrder(EncomendaContext& context);
+
 }  // namespace ore00200
