@@ -59,10 +59,11 @@ void HostServices::setModuFili(bool tied)
     emit changed();
 }
 
-void HostServices::setServer(QString host, int port)
+void HostServices::setServer(QString host, int port, bool tls)
 {
     serverHost_ = std::move(host);
     serverPort_ = port;
+    serverTls_ = tls;
     if (suite_)
         suite_->Close();
     emit changed();

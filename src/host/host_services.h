@@ -72,7 +72,9 @@ public:
     // ---- the application server
     const QString& WebURL() const { return serverHost_; }
     int WebPort() const { return serverPort_; }
-    void setServer(QString host, int port);
+    /// Whether the server is spoken to over TLS (an "https://" address).
+    bool WebTls() const { return serverTls_; }
+    void setServer(QString host, int port, bool tls = false);
     /// The session of the logged operator; every connection sends it.
     const QString& sessionToken() const { return token_; }
     void setSessionToken(QString token);
@@ -114,6 +116,7 @@ private:
     bool tiedToBranch_ = false;
     QString serverHost_ = QStringLiteral("127.0.0.1");
     int serverPort_ = 8470;
+    bool serverTls_ = false;
     QString token_;
     Picture productPicture_;
     Picture noPicture_;

@@ -32,8 +32,13 @@ void NetConnection::Close()
 rpc::Answer NetConnection::call(const QString& method, const rpc::Array& args)
 {
     try {
-        if (!client_ || client_->host() != services_.WebURL().toStdString() || client_->port() != services_.WebPort())
-            client_ = std::make_unique<rpc::RpcClient>(services_.WebURL().toStdString(), services_.WebPort());
+        if (!client_ || client_->host() != services_.WebURL().toStdString() || client_->port() != services_.WebPort() ||
+            clientTls_ != services_.WebTls()) {
+            rpc::ClientOptions options;
+            options.tls = services_.WebTls();
+            client_ = std::make_unique<rpc::RpcClient>(services_.WebURL().toStdString(), services_.WebPort(), options);
+            clientTls_ = options.tls;
+        }
         client_->setToken(services_.sessionToken().toStdString());
         rpc::Answer answer = client_->call(serverName_.toStdString(), method.toStdString(), args);
         // The server answers 503 while its database cannot be reached; a proxy in front of it

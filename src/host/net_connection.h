@@ -52,6 +52,7 @@ private:
     HostServices& services_;
     QString serverName_;
     std::unique_ptr<rpc::RpcClient> client_;
+    bool clientTls_ = false;
 };
 
 }  // namespace host

@@ -14,7 +14,7 @@ namespace shell {
 
 namespace {
 
-const char* const linkCatalogue = R"(END_INV|Endereço do servidor inválido: "%s". Informe servidor:porta, por exemplo 127.0.0.1:8470, ou deixe em branco para usar o servidor local.
+const char* const linkCatalogue = R"(END_INV|Endereço do servidor inválido: "%s". Informe servidor:porta (https://servidor:porta para TLS), por exemplo 127.0.0.1:8470, ou deixe em branco para usar o servidor local.
 SERV_LOCAL|Não foi possível iniciar o servidor local: %s
 )";
 
@@ -58,13 +58,14 @@ void ServerLink::connectTo(const QString& address)
         services_.setServer(QString::fromStdString(embedded_->host()), embedded_->port());
         return;
     }
-    // A host name or IPv4 address, optionally followed by ":port".
-    static const QRegularExpression form(QStringLiteral(R"(^([A-Za-z0-9.\-]+)(?::(\d{1,5}))?$)"));
+    // A host name or IPv4 address, optionally after "http://" or "https://" and followed by ":port".
+    static const QRegularExpression form(QStringLiteral(R"(^(?:(https?)://)?([A-Za-z0-9.\-]+)(?::(\d{1,5}))?$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(typed);
-    const int port = match.hasMatch() && match.hasCaptured(2) ? match.captured(2).toInt() : defaultPort;
+    const int port = match.hasMatch() && match.hasCaptured(3) ? match.captured(3).toInt() : defaultPort;
     if (!match.hasMatch() || port < 1 || port > 65535)
         throw host::AbortError(catalogue().Format(QStringLiteral("END_INV"), {typed}));
-    services_.setServer(match.captured(1), port);
+    services_.setServer(match.captured(2), port, match.captured(1).compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
 }
 
 void ServerLink::login(const QString& operatorCode, const QString& password)
@@ -90,6 +91,7 @@ ServerLink::Session ServerLink::session() const
 {
     return {services_.WebURL(),
             services_.WebPort(),
+            services_.WebTls(),
             services_.sessionToken(),
             services_.Operador(),
             services_.NomeOperador(),
@@ -102,7 +104,7 @@ ServerLink::Session ServerLink::session() const
 
 void ServerLink::restore(const Session& saved)
 {
-    services_.setServer(saved.host, saved.port);
+    services_.setServer(saved.host, saved.port, saved.tls);
     services_.setSessionToken(saved.token);
     services_.setOperator(saved.operatorCode, saved.operatorName);
     services_.setBranch(saved.branch, saved.branchName);
@@ -112,7 +114,9 @@ void ServerLink::restore(const Session& saved)
 
 QString ServerLink::address() const
 {
-    return QStringLiteral("%1:%2").arg(services_.WebURL()).arg(services_.WebPort());
+    return QStringLiteral("%1%2:%3")
+        .arg(services_.WebTls() ? QStringLiteral("https://") : QString(), services_.WebURL())
+        .arg(services_.WebPort());
 }
 
 }  // namespace shell

@@ -27,7 +27,9 @@ public:
     ServerLink(const ServerLink&) = delete;
     ServerLink& operator=(const ServerLink&) = delete;
 
-    /// "host:port", "host" (port 8470) or "" for the embedded server, started on first use.
+    /// "host:port", "host" (port 8470), either after "https://" for a server that speaks TLS
+    /// (its certificate checked against the system's trusted ones), or "" for the embedded
+    /// server, started on first use.
     /// Throws host::AbortError for an address that does not read as one, or an embedded server
     /// that cannot start.
     void connectTo(const QString& address);
@@ -38,13 +40,14 @@ public:
     bool embeddedRunning() const;
     /// True when the services use the embedded server.
     bool usingEmbedded() const;
-    /// The address the services use now, "host:port".
+    /// The address the services use now, "host:port" ("https://host:port" over TLS).
     QString address() const;
 
     /// What a login puts into the services: the server and the operator's session.
     struct Session {
         QString host;
         int port = 0;
+        bool tls = false;
         QString token, operatorCode, operatorName, branch, branchName;
         bool tiedToBranch = false;
         QString picture;

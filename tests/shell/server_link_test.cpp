@@ -4,9 +4,15 @@
 
 #include "host/error_path.h"
 #include "host/host_services.h"
+#include "host/net_connection.h"
+#include "server/application_server.h"
+#include "server/embedded_server.h"
 #include "shell/server_link.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -21,11 +27,16 @@ TEST(ServerLinkTest, ReadsTheAddressFormsAUserTypes)
         const char* typed;
         const char* host;
         int port;
+        bool tls;
+        const char* address;
     } cases[] = {
-        {"127.0.0.1:9000", "127.0.0.1", 9000},
-        {"  servidor.local:8471 ", "servidor.local", 8471},
-        {"servidor", "servidor", 8470},
-        {"10.1.2.3", "10.1.2.3", 8470},
+        {"127.0.0.1:9000", "127.0.0.1", 9000, false, "127.0.0.1:9000"},
+        {"  servidor.local:8471 ", "servidor.local", 8471, false, "servidor.local:8471"},
+        {"servidor", "servidor", 8470, false, "servidor:8470"},
+        {"10.1.2.3", "10.1.2.3", 8470, false, "10.1.2.3:8470"},
+        {"http://servidor:8471", "servidor", 8471, false, "servidor:8471"},
+        {"https://servidor.local:8443", "servidor.local", 8443, true, "https://servidor.local:8443"},
+        {"HTTPS://servidor", "servidor", 8470, true, "https://servidor:8470"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -34,13 +45,15 @@ TEST(ServerLinkTest, ReadsTheAddressFormsAUserTypes)
         link.connectTo(QString::fromUtf8(c.typed));
         EXPECT_EQ(services.WebURL(), QString::fromUtf8(c.host));
         EXPECT_EQ(services.WebPort(), c.port);
+        EXPECT_EQ(services.WebTls(), c.tls);
+        EXPECT_EQ(link.address(), QString::fromUtf8(c.address));
         EXPECT_FALSE(link.embeddedRunning());
     }
 }
 
 TEST(ServerLinkTest, RefusesWhatIsNoAddressAndKeepsTheOldOne)
 {
-    for (const char* typed : {"http://servidor:8470", "servidor:", "servidor:0", "servidor:70000", "servi dor",
+    for (const char* typed : {"ftp://servidor:8470", "https:/servidor", "servidor:", "servidor:0", "servidor:70000", "servi dor",
                               "servidor:84a0", "[::1]:8470;rm"}) {
         SCOPED_TRACE(typed);
         host::HostServices services;
@@ -68,6 +81,47 @@ TEST(ServerLinkTest, LogsInAndFillsTheServices)
     EXPECT_EQ(services.FiliProc(), QStringLiteral("0001"));
     EXPECT_FALSE(services.ModuFili());
     EXPECT_FALSE(services.sessionToken().isEmpty());
+}
+
+TEST(ServerLinkTest, LogsInOverTlsToAServerWhoseCertificateTheSystemTrusts)
+{
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                              "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
+                                              "-out", cert});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    // The office's own certificate, trusted as the system's are (OpenSSL reads SSL_CERT_FILE).
+    ::setenv("SSL_CERT_FILE", cert.toLocal8Bit().constData(), 1);
+
+    const std::string database = dir.filePath(QStringLiteral("demo.sqlite")).toStdString();
+    server::EmbeddedServer(database).start();  // seeds the demo data
+    server::ApplicationServer::Options options;
+    options.database = server::DatabaseUrl::parse("sqlite:" + database);
+    options.rpc.tlsCertFile = cert.toStdString();
+    options.rpc.tlsKeyFile = key.toStdString();
+    options.log = [](rpc::LogLevel, const std::string&) {};
+    server::ApplicationServer tlsServer(std::move(options));
+    const int port = tlsServer.start("127.0.0.1", 0);
+
+    host::HostServices services;
+    {
+        shell::ServerLink link(services);
+        link.connectTo(QStringLiteral("https://127.0.0.1:%1").arg(port));
+        link.login(demoOperator, demoPassword);
+        EXPECT_EQ(services.Operador(), QStringLiteral("000000000001"));
+        EXPECT_TRUE(services.suite().call(QStringLiteral("ServerInfo"), {}).ok());
+
+        // Plain HTTP to the same port is no way in.
+        link.connectTo(QStringLiteral("127.0.0.1:%1").arg(port));
+        EXPECT_THROW(link.login(demoOperator, demoPassword), host::AbortError);
+    }
+    ::unsetenv("SSL_CERT_FILE");
+    services.suite().Close();
+    tlsServer.stop();
 }
 
 TEST(ServerLinkTest, AWrongPasswordIsRefusedAndLeavesNoSession)
