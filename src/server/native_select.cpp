@@ -1,7 +1,6 @@
 #include "server/native_select.h"
 
-#include <QSqlDriver>
-#include <QVariant>
+#include "server/native_common.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -13,13 +12,6 @@
 
 namespace server::native {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 /// Dates and date-times as the engines write them: "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS[.fff]"
 /// (or with a "T").
@@ -63,36 +55,10 @@ void addTextCell(data::RowBuilder& builder, std::string_view text, data::FieldTy
     builder.addNull();
 }
 
-std::string sqlToBind(const data::Value& value) {
-    switch (value.kind()) {
-    case data::ValueKind::DateTime: {
-        std::string text = value.dateTime().toIso();
-        if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
-        return text;
-    }
-    case data::ValueKind::Float: {
-        char buffer[64];
-        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value.real());
-        (void)error;
-        return std::string(buffer, end);
-    }
-    default: return value.toString();
-    }
-}
 
-const data::Value* paramNamed(const SqlParams& params, std::string_view name) {
-    for (const auto& [key, value] : params)
-        if (sameName(key, name)) return &value;
-    return nullptr;
-}
 
 // ---- SQLite -------------------------------------------------------------------------------
 
-sqlite3* sqliteHandle(QSqlDatabase& database) {
-    const QVariant handle = database.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& params, const data::RowLayout& layout,
                   const RowSink& sink) {
@@ -121,7 +87,7 @@ bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& par
         else if (value->kind() == data::ValueKind::Integer) rc = sqlite3_bind_int64(statement, index, value->integer());
         else if (value->kind() == data::ValueKind::Float) rc = sqlite3_bind_double(statement, index, value->real());
         else {
-            const std::string text = sqlToBind(*value);
+            const std::string text = textToBind(*value);
             rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) throw StoreError(std::string("Falha ao ligar parâmetro: ") + sqlite3_errmsg(db));
@@ -161,49 +127,8 @@ bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& par
 
 // ---- PostgreSQL ---------------------------------------------------------------------------
 
-PGconn* postgresHandle(QSqlDatabase& database) {
-    const QVariant handle = database.driver()->handle();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)) return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
 
-/// ":NAME" placeholders as "$n" (one number per name), skipping quoted text and "::" casts.
-std::string positional(std::string_view sql, std::vector<std::string>& names) {
-    std::string out;
-    out.reserve(sql.size());
-    bool inQuote = false;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (c == '\'') inQuote = !inQuote;
-        if (!inQuote && c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
-            out += "::";
-            ++i;
-            continue;
-        }
-        if (!inQuote && c == ':' && i + 1 < sql.size() &&
-            (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_')) {
-            std::size_t end = i + 1;
-            while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
-            const std::string name(sql.substr(i + 1, end - i - 1));
-            std::size_t number = 0;
-            while (number < names.size() && !sameName(names[number], name)) ++number;
-            if (number == names.size()) names.push_back(name);
-            out += '$' + std::to_string(number + 1);
-            i = end - 1;
-            continue;
-        }
-        out.push_back(c);
-    }
-    return out;
-}
 
-/// The first line only: the DETAIL lines after it may quote values.
-std::string resultError(PGconn* connection, PGresult* result) {
-    std::string text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
-    text = text.substr(0, text.find('\n'));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
 
 /// The result column of each field of the layout (case-insensitive name), -1 where none.
 std::vector<int> columnsOf(const PGresult* result, const data::RowLayout& layout) {
@@ -236,7 +161,7 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
     for (std::size_t i = 0; i < cached.parameters.size(); ++i) {
         const data::Value* value = paramNamed(params, cached.parameters[i]);
         if (!value || value->isNull()) continue;
-        texts[i] = sqlToBind(*value);
+        texts[i] = textToBind(*value);
         values[i] = texts[i].c_str();
     }
 
