@@ -53,6 +53,11 @@ void ApplicationServer::install() {
         return answer;
     });
     rpc_->exemptFromSession("suite", "Login");
+    // The shell ends its session when the operator changes or the shell closes.
+    rpc_->handle("suite", "Logout", [this, lost](const rpc::CallContext& context, const rpc::Array&) {
+        store_->reconnectingOnce([&] { sessions_->end(context.token); }, lost);
+        return rpc::Variant(rpc::Array{});
+    });
     // What the client's "Sobre" box names; only the engine, never where the data live.
     rpc_->handle("suite", "ServerInfo", [this](const rpc::CallContext&, const rpc::Array&) {
         return rpc::Variant(rpc::Object{{"engine", rpc::Variant(store_->engine() == Engine::Postgres ? "PostgreSQL" : "SQLite")}});

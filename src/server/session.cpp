@@ -173,4 +173,11 @@ std::optional<Session> SessionManager::find(const std::string& token) {
     return session;
 }
 
+void SessionManager::end(const std::string& token) {
+    const std::string digest = tokenDigest(token);
+    store_.execCount("DELETE FROM SESSAOSERV WHERE CDTOKENHASH = :HASH", {{"HASH", data::Value(digest)}});
+    std::lock_guard lock(touchedMutex_);
+    touched_.erase(digest);
+}
+
 }  // namespace server

@@ -105,6 +105,8 @@ public:
                       const std::string& peerAddress);
     /// The session of a token, or nullopt when it is unknown, expired or its operator inactive.
     std::optional<Session> find(const std::string& token);
+    /// Ends the session of a token on every instance: the next call with it answers 401.
+    void end(const std::string& token);
 
     enum class Guess { Right, Wrong, Throttled };
     /// One password guess for an operator (the code as stored), throttled as described above;

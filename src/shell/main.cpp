@@ -95,5 +95,6 @@ int main(int argc, char** argv)
         QMetaObject::invokeMethod(&window, [&window, code] { window.openScreen(code); }, Qt::QueuedConnection);
     const int result = app.exec();
     modules.unloadAll();
+    link.logout(link.session());
     return result;
 }

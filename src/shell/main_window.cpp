@@ -224,8 +224,10 @@ bool MainWindow::changeOperator()
         return false;
     const ServerLink::Session before = link_.session();
     LoginDialog login(link_, settings_, this);
-    if (host::DialogHook::exec(login) == QDialog::Accepted)
+    if (host::DialogHook::exec(login) == QDialog::Accepted) {
+        link_.logout(before);
         return true;
+    }
     link_.restore(before);
     return false;
 }

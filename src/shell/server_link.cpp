@@ -4,9 +4,13 @@
 #include "host/host_services.h"
 #include "host/messages.h"
 #include "host/net_connection.h"
+#include "rpc/errors.h"
+#include "rpc/rpc_client.h"
 #include "server/embedded_server.h"
 
 #include <QRegularExpression>
+
+#include <chrono>
 
 #include <stdexcept>
 
@@ -74,6 +78,23 @@ void ServerLink::login(const QString& operatorCode, const QString& password)
     const rpc::Variant answer = services_.suite().callChecked(
         QStringLiteral("Login"), rpc::Array{operatorCode.trimmed().toStdString(), password.toStdString()});
     services_.applyLogin(answer);
+}
+
+void ServerLink::logout(const Session& session)
+{
+    if (session.token.isEmpty())
+        return;
+    rpc::ClientOptions options;
+    options.tls = session.tls;
+    options.connectTimeout = std::chrono::milliseconds(2000);
+    options.readTimeout = std::chrono::milliseconds(2000);
+    try {
+        rpc::RpcClient client(session.host.toStdString(), session.port, options);
+        client.setToken(session.token.toStdString());
+        client.call("suite", "Logout", {});
+    } catch (const rpc::RpcError&) {
+        // Out of reach or already ended: the session ends when it goes idle.
+    }
 }
 
 bool ServerLink::embeddedRunning() const

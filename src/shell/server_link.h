@@ -58,6 +58,10 @@ public:
     /// Puts a session taken before back into the services (a change of operator given up).
     void restore(const Session& saved);
 
+    /// Ends a session on its server (suite.Logout), so that its token opens nothing any more.
+    /// Best effort, bounded by a short wait: a server out of reach ends it when it goes idle.
+    void logout(const Session& session);
+
 private:
     host::HostServices& services_;
     QString embeddedDatabase_;

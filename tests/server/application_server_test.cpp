@@ -71,6 +71,27 @@ TEST_P(ApplicationServerTest, StatusCodesFollowTheContract) {
     }
 }
 
+TEST_P(ApplicationServerTest, LogoutEndsThatSessionOnEveryServerAndNoOther) {
+    ApplicationServer::Options options;
+    options.database = database().url();
+    options.log = [](rpc::LogLevel, const std::string&) {};
+    ApplicationServer second(std::move(options));
+    const int secondPort = second.start("127.0.0.1", 0);
+    {
+        rpc::RpcClient ending("127.0.0.1", port()), staying("127.0.0.1", port()), elsewhere("127.0.0.1", secondPort);
+        ending.setToken(ending.call("suite", "Login", {"1", kDemoPassword}).check().member("token")->asText());
+        staying.setToken(staying.call("suite", "Login", {"1", kDemoPassword}).check().member("token")->asText());
+        elsewhere.setToken(ending.token());
+        ASSERT_TRUE(elsewhere.call("suite", "AcessoOperEmpresa", {"01"}).check().asBool());
+
+        ending.call("suite", "Logout", {}).check();
+        EXPECT_THROW(ending.call("suite", "AcessoOperEmpresa", {"01"}), rpc::SessionError);
+        EXPECT_THROW(elsewhere.call("suite", "AcessoOperEmpresa", {"01"}), rpc::SessionError);
+        EXPECT_TRUE(staying.call("suite", "AcessoOperEmpresa", {"01"}).check().asBool());
+    }
+    second.stop();
+}
+
 TEST_P(ApplicationServerTest, SessionsAreSharedByServersOnOneDatabase) {
     ApplicationServer::Options options;
     options.database = database().url();

@@ -9,6 +9,8 @@
 #include "host/host_services.h"
 #include "host/net_connection.h"
 #include "host/screen_modules.h"
+#include "rpc/errors.h"
+#include "rpc/rpc_client.h"
 #include "shell/main_window.h"
 #include "shell/server_link.h"
 
@@ -203,9 +205,17 @@ TEST_F(MainWindowTest, ChangingTheOperatorLogsInAgainAndGivingUpKeepsTheSession)
     shell::MainWindow window(services, modules, link, settings);
     window.show();
 
-    // Another operator, of another branch: the services and the status bar follow.
+    // Another operator, of another branch: the services and the status bar follow, and the
+    // first operator's session is ended on the server.
+    const QString firstToken = services.sessionToken();
     DialogHook::answer(typeLogin(QStringLiteral("3")));
     EXPECT_TRUE(window.changeOperator());
+    {
+        const QString address = testing_support::demoServerAddress();
+        rpc::RpcClient old("127.0.0.1", address.section(QLatin1Char(':'), 1).toInt());
+        old.setToken(firstToken.toStdString());
+        EXPECT_THROW(old.call("suite", "ServerInfo", {}), rpc::SessionError);
+    }
     EXPECT_EQ(services.Operador(), QStringLiteral("000000000003"));
     EXPECT_EQ(services.FiliProc(), QStringLiteral("0002"));
     EXPECT_TRUE(services.ModuFili());
