@@ -1,5 +1,7 @@
 #include "server/native_common.h"
 
+#include "server/store_thread_state.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -80,6 +82,35 @@ std::string positional(std::string_view sql, std::vector<std::string>& names) {
         out.push_back(c);
     }
     return out;
+}
+
+sqlite3_stmt* prepareSqlite(sqlite3* db, std::string_view sql, std::vector<std::string>& parameters) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+        throw StoreError(std::string("Falha ao preparar: ") + sqlite3_errmsg(db) + sqlForLog(sql));
+    // Looked up once: SQLite finds a parameter's name by walking the list of all of them.
+    parameters.clear();
+    for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
+        const char* placeholder = sqlite3_bind_parameter_name(statement, index);
+        if (!placeholder) {
+            sqlite3_finalize(statement);
+            throw StoreError("Parâmetro sem nome em" + sqlForLog(sql));
+        }
+        parameters.emplace_back(placeholder + 1);
+    }
+    return statement;
+}
+
+void bindSqlite(sqlite3* db, sqlite3_stmt* statement, int index, const data::Value* value, std::string_view sql) {
+    int rc = SQLITE_OK;
+    if (!value || value->isNull()) rc = sqlite3_bind_null(statement, index);
+    else if (value->kind() == data::ValueKind::Integer) rc = sqlite3_bind_int64(statement, index, value->integer());
+    else if (value->kind() == data::ValueKind::Float) rc = sqlite3_bind_double(statement, index, value->real());
+    else {
+        const std::string text = textToBind(*value);
+        rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) throw StoreError(std::string("Falha ao ligar parâmetro: ") + sqlite3_errmsg(db) + sqlForLog(sql));
 }
 
 std::string resultError(pg_conn* connection, pg_result* result) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct pg_conn;
 struct pg_result;
 
@@ -37,6 +38,12 @@ std::string textToBind(const data::Value& value);
 /// ":NAME" placeholders as "$n" (one number per name, the names in `names`), skipping quoted
 /// text and "::" casts.
 std::string positional(std::string_view sql, std::vector<std::string>& names);
+
+/// Prepares a statement kept for reuse on the connection and gives the name behind each of its
+/// placeholders, in number order (without the ':'). Throws StoreError; nothing is left prepared then.
+sqlite3_stmt* prepareSqlite(sqlite3* db, std::string_view sql, std::vector<std::string>& parameters);
+/// Binds placeholder `index` (from 1) to the value, null when there is none. Throws StoreError.
+void bindSqlite(sqlite3* db, sqlite3_stmt* statement, int index, const data::Value* value, std::string_view sql);
 
 /// A PostgreSQL failure's first line only: the DETAIL lines after it may quote values.
 std::string resultError(pg_conn* connection, pg_result* result);

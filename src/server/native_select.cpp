@@ -55,10 +55,7 @@ void addTextCell(data::RowBuilder& builder, std::string_view text, data::FieldTy
     builder.addNull();
 }
 
-
-
 // ---- SQLite -------------------------------------------------------------------------------
-
 
 bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& params, const data::RowLayout& layout,
                   const RowSink& sink) {
@@ -66,32 +63,20 @@ bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& par
     if (!db) return false;
     NativeStatement& cached = state.native[std::string(sql)];
     if (!cached.sqlite) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        try {
+            cached.sqlite = prepareSqlite(db, sql, cached.parameters);
+        } catch (const StoreError&) {
             state.native.erase(std::string(sql));
-            throw StoreError(std::string("Falha ao preparar: ") + sqlite3_errmsg(db) + sqlForLog(sql));
+            throw;
         }
-        cached.sqlite = statement;
     }
     auto* statement = static_cast<sqlite3_stmt*>(cached.sqlite);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     // Reset the statement whatever happens below, so it never holds a read lock.
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> resetter(statement, sqlite3_reset);
-    for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
-        const char* placeholder = sqlite3_bind_parameter_name(statement, index);
-        if (!placeholder) throw StoreError("Parâmetro sem nome em" + sqlForLog(sql));
-        const data::Value* value = paramNamed(params, placeholder + 1);
-        int rc = SQLITE_OK;
-        if (!value || value->isNull()) rc = sqlite3_bind_null(statement, index);
-        else if (value->kind() == data::ValueKind::Integer) rc = sqlite3_bind_int64(statement, index, value->integer());
-        else if (value->kind() == data::ValueKind::Float) rc = sqlite3_bind_double(statement, index, value->real());
-        else {
-            const std::string text = textToBind(*value);
-            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        }
-        if (rc != SQLITE_OK) throw StoreError(std::string("Falha ao ligar parâmetro: ") + sqlite3_errmsg(db));
-    }
+    for (int index = 1; index <= static_cast<int>(cached.parameters.size()); ++index)
+        bindSqlite(db, statement, index, paramNamed(params, cached.parameters[static_cast<std::size_t>(index - 1)]), sql);
     std::vector<int> columns(layout.size(), -1);
     const int columnCount = sqlite3_column_count(statement);
     for (std::size_t field = 0; field < layout.size(); ++field)

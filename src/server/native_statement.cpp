@@ -33,21 +33,11 @@ std::optional<Outcome> runSqlite(ThreadState& state, std::string_view sql, const
     if (!db) return std::nullopt;
     NativeWrite& cached = state.nativeWrites[std::string(sql)];
     if (!cached.sqlite) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        try {
+            cached.sqlite = prepareSqlite(db, sql, cached.parameters);
+        } catch (const StoreError&) {
             state.nativeWrites.erase(std::string(sql));
-            throw StoreError(std::string("Falha ao preparar: ") + sqlite3_errmsg(db) + sqlForLog(sql));
-        }
-        cached.sqlite = statement;
-        // Looked up once: SQLite finds a parameter's name by walking the list of all of them.
-        for (int index = 1; index <= sqlite3_bind_parameter_count(statement); ++index) {
-            const char* placeholder = sqlite3_bind_parameter_name(statement, index);
-            if (!placeholder) {
-                sqlite3_finalize(statement);
-                state.nativeWrites.erase(std::string(sql));
-                throw StoreError("Parâmetro sem nome em" + sqlForLog(sql));
-            }
-            cached.parameters.emplace_back(placeholder + 1);
+            throw;
         }
     }
     auto* statement = static_cast<sqlite3_stmt*>(cached.sqlite);
@@ -55,17 +45,8 @@ std::optional<Outcome> runSqlite(ThreadState& state, std::string_view sql, const
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> resetter(statement, sqlite3_reset);
     sqlite3_clear_bindings(statement);
     for (int index = 1; index <= static_cast<int>(cached.parameters.size()); ++index) {
-        const data::Value* value = paramNamed(params, cached.parameters[static_cast<std::size_t>(index - 1)],
-                                              static_cast<std::size_t>(index - 1));
-        int rc = SQLITE_OK;
-        if (!value || value->isNull()) rc = sqlite3_bind_null(statement, index);
-        else if (value->kind() == data::ValueKind::Integer) rc = sqlite3_bind_int64(statement, index, value->integer());
-        else if (value->kind() == data::ValueKind::Float) rc = sqlite3_bind_double(statement, index, value->real());
-        else {
-            const std::string text = textToBind(*value);
-            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        }
-        if (rc != SQLITE_OK) throw StoreError(std::string("Falha ao ligar parâmetro: ") + sqlite3_errmsg(db) + sqlForLog(sql));
+        const auto position = static_cast<std::size_t>(index - 1);
+        bindSqlite(db, statement, index, paramNamed(params, cached.parameters[position], position), sql);
     }
     Outcome outcome;
     int rc = sqlite3_step(statement);

@@ -17,7 +17,7 @@ namespace server {
 struct NativeStatement {
     void* sqlite = nullptr;              ///< sqlite3_stmt*
     std::string postgresSql;             ///< PostgreSQL: the statement with $n placeholders
-    std::vector<std::string> parameters; ///< PostgreSQL: the name behind each $n
+    std::vector<std::string> parameters; ///< the name behind each placeholder, in number order
 };
 
 /// A write or one-value read prepared on the engine's own client library (native_statement.cpp).
