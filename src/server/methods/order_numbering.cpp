@@ -57,33 +57,42 @@ Block& blockOf(const Store& store, std::string_view branch)
     return blocks[{store.instanceId(), std::string(branch)}];
 }
 
-/// Moves the branch's counter a block ahead (and past the highest number stored, should rows have
-/// come in another way) in a transaction of its own; gives the block's last number.
-std::int64_t reserveBlock(Store& store, std::string_view branch)
+/// Moves a counter of the branch `step` numbers ahead, and past the highest number stored
+/// (`highestInUse` selects it for :P_CDFILIAL through the key's index, should rows have come in
+/// another way), in the caller's transaction; gives the counter's new last number.
+std::int64_t advanceCounter(Store& store, std::string_view branch, std::string_view counter,
+                            std::string_view highestInUse, std::int64_t step)
 {
-    const SqlParams params{{"P_CDFILIAL", data::Value(branch)}, {"P_NMCONTADOR", data::Value("ORCAEVENTO")},
-                           {"P_NRBLOCO", data::Value(orderNumberBlock)}};
-    Transaction transaction(store);
+    const SqlParams params{{"P_CDFILIAL", data::Value(branch)}, {"P_NMCONTADOR", data::Value(counter)},
+                           {"P_NRPASSO", data::Value(step)}};
     store.execCount("INSERT INTO CONTADOR (CDFILIAL, NMCONTADOR, NRULTIMO) "
                     "VALUES (:P_CDFILIAL, :P_NMCONTADOR, 0) ON CONFLICT DO NOTHING",
                     params);
-    std::int64_t last = store.scalar("UPDATE CONTADOR SET NRULTIMO = NRULTIMO + :P_NRBLOCO "
+    std::int64_t last = store.scalar("UPDATE CONTADOR SET NRULTIMO = NRULTIMO + :P_NRPASSO "
                                      "WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = :P_NMCONTADOR RETURNING NRULTIMO",
                                      params)
                             ->toInteger();
-    const auto highest = store.scalar(kHighestOrderInUse, {{"P_CDFILIAL", data::Value(branch)}});
+    const auto highest = store.scalar(highestInUse, {{"P_CDFILIAL", data::Value(branch)}});
     const std::int64_t inUse = highest ? numberOf(highest->toString()) : 0;
-    if (last - orderNumberBlock < inUse) {
-        last = inUse + orderNumberBlock;
+    if (last - step < inUse) {
+        last = inUse + step;
         SqlParams update = params;
         update.emplace_back("P_NRULTIMO", data::Value(last));
         store.execCount("UPDATE CONTADOR SET NRULTIMO = :P_NRULTIMO "
                         "WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = :P_NMCONTADOR",
                         update);
     }
-    // Refused before the commit, so that asking again does not move the counter further.
-    if (last - orderNumberBlock + 1 > kLastNumber)
+    // Refused before the caller commits, so that asking again does not move the counter further.
+    if (last - step + 1 > kLastNumber)
         exhausted(branch);
+    return last;
+}
+
+/// Reserves the next block of order numbers in a transaction of its own; gives its last number.
+std::int64_t reserveBlock(Store& store, std::string_view branch)
+{
+    Transaction transaction(store);
+    const std::int64_t last = advanceCounter(store, branch, "ORCAEVENTO", kHighestOrderInUse, orderNumberBlock);
     transaction.commit();
     return last;
 }
@@ -95,37 +104,6 @@ std::optional<std::int64_t> takeFrom(Block& block)
     if (block.next > block.last)
         return std::nullopt;
     return block.next++;
-}
-
-/// `highestInUse` selects the highest number already stored for :P_CDFILIAL (through the key's
-/// index: the last entry, not a scan of the branch).
-std::string nextCounter(Store& store, std::string_view branch, std::string_view counter,
-                        std::string_view highestInUse)
-{
-    const SqlParams params{{"P_CDFILIAL", data::Value(branch)}, {"P_NMCONTADOR", data::Value(counter)}};
-    store.execCount("INSERT INTO CONTADOR (CDFILIAL, NMCONTADOR, NRULTIMO) "
-                    "VALUES (:P_CDFILIAL, :P_NMCONTADOR, 0) ON CONFLICT DO NOTHING",
-                    params);
-    store.execCount("UPDATE CONTADOR SET NRULTIMO = NRULTIMO + 1 "
-                    "WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = :P_NMCONTADOR",
-                    params);
-    std::int64_t next = store.scalar("SELECT NRULTIMO FROM CONTADOR "
-                                     "WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = :P_NMCONTADOR",
-                                     params)
-                            ->toInteger();
-    const auto highest = store.scalar(highestInUse, {{"P_CDFILIAL", data::Value(branch)}});
-    const std::int64_t inUse = highest ? numberOf(highest->toString()) : 0;
-    if (next <= inUse) {
-        next = inUse + 1;
-        SqlParams update = params;
-        update.emplace_back("P_NRULTIMO", data::Value(next));
-        store.execCount("UPDATE CONTADOR SET NRULTIMO = :P_NRULTIMO "
-                        "WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = :P_NMCONTADOR",
-                        update);
-    }
-    if (next > kLastNumber)
-        exhausted(branch);
-    return tenDigits(next);
 }
 
 }  // namespace
@@ -166,8 +144,8 @@ bool handedOutOrderNumber(Store& store, std::string_view branch, std::string_vie
 
 std::string nextSalesOrderNumber(Store& store, std::string_view branch)
 {
-    return nextCounter(store, branch, "PEDIDO",
-                       "SELECT NRPEDIDO FROM PEDIDO WHERE CDFILIAL = :P_CDFILIAL ORDER BY NRPEDIDO DESC LIMIT 1");
+    return tenDigits(advanceCounter(store, branch, "PEDIDO",
+                                    "SELECT NRPEDIDO FROM PEDIDO WHERE CDFILIAL = :P_CDFILIAL ORDER BY NRPEDIDO DESC LIMIT 1", 1));
 }
 
 std::string nextChildSequence(Store& store, std::string_view branch, std::string_view number)
