@@ -7,6 +7,7 @@
 #include "server/methods/order_common.h"
 #include "server/methods/order_filter.h"
 #include "server/methods/order_layouts.h"
+#include "server/methods/order_list_sql.h"
 
 #include "rpc/packet_rows_thread.h"
 
@@ -20,57 +21,6 @@
 
 namespace server::methods {
 namespace {
-
-constexpr std::string_view headerSelect =
-    "SELECT O.NRORCAEVENTO, O.NRSEQORCAEVE, CL.NMFANTCLIE, O.DTHRENTROREV, O.IDENDENTOREV, O.IDSITUORCEVE,"
-    " O.DSENDENTOREV, O.CDFILIAL, O.CDALTEORCEVE, O.DTINCLORCEVE, O.CDOPEINCOREV, O.CDVENDEDOR, O.CDCLIENTE,"
-    " O.NMCLIEORCEVE, O.IDSITCLIOREV, O.CDPAIS, O.SGESTADO, O.CDMUNICIPIO, O.CDBAIRRO, O.NMBAIENTOREV,"
-    " O.CDPRECOBASE, O.IDTPORCAEVEN, CL.NRINSJURCLIE, CL.IDTPIJURCLIE, CL.NMRAZSOCCLIE, V.NMFANVEN,"
-    " OP.NMOPERADOR, PA.NMPAIS, MU.NMMUNICIPIO, PB.DSPRECOBASE, O.IDTPPGTOOREV, O.CDFILDESTENC,"
-    " O.NMCONTFILENC, O.DSREFENDOREV, O.VRPEACREOREV, FD.NMFILIAL, O.CDOPEJUSTORC, O.NMCONTCLIENC,"
-    " O.CDTPRECEOREV, TR.NMTPRECEOREV, O.IDTPFORMPGTOREV, O.NRDIAPGTOREV, O.IDMESINIPGTOREV,"
-    " O.QTPARCPGTOREV, O.CDFORMPGTO, O.DSCOMPENDORCEVE, FP.NMFORMPGTO, O.CDEMPRESAORCA, E.NMEMPRESA"
-    " FROM ORCAEVENTO O"
-    " LEFT JOIN CLIENTE CL ON CL.CDCLIENTE = O.CDCLIENTE"
-    " LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = O.CDVENDEDOR"
-    " LEFT JOIN OPERADOR OP ON OP.CDOPERADOR = O.CDOPEINCOREV"
-    " LEFT JOIN PAIS PA ON PA.CDPAIS = O.CDPAIS"
-    " LEFT JOIN MUNICIPIO MU ON MU.CDPAIS = O.CDPAIS AND MU.SGESTADO = O.SGESTADO"
-    " AND MU.CDMUNICIPIO = O.CDMUNICIPIO"
-    " LEFT JOIN PRECOBASE PB ON PB.CDPRECOBASE = O.CDPRECOBASE"
-    " LEFT JOIN FILIAL FD ON FD.CDFILIAL = O.CDFILDESTENC"
-    " LEFT JOIN TIPORECE TR ON TR.CDTPRECEOREV = O.CDTPRECEOREV"
-    " LEFT JOIN FORMPGTO FP ON FP.CDFORMPGTO = O.CDFORMPGTO"
-    " LEFT JOIN EMPRESA E ON E.CDEMPRESA = O.CDEMPRESAORCA";
-
-constexpr std::string_view itemSelect =
-    "SELECT I.CDFILIAL, I.NRORCAEVENTO, I.NRSEQORCAEVE, I.NRITEMORCEVE, I.CDPRODUTO, I.QTITEMORCEVE,"
-    " I.VRITEMORCEVE, I.IDITOREVPROD, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, I.IDAPRPROENTR,"
-    " I.VRDESCITOREV, I.CDOPLIBPRORE, I.DTLIBPRODORE, I.VRACREITOREV, I.VRTOTALOREV, I.CDGRUPPRODREL,"
-    " I.CDSUBGRPRODREL, I.VRCUSTOESTPROD"
-    " FROM ORCAEVENTO O"
-    " JOIN ITEMORCAEVEN I ON I.CDFILIAL = O.CDFILIAL AND I.NRORCAEVENTO = O.NRORCAEVENTO"
-    " AND I.NRSEQORCAEVE = O.NRSEQORCAEVE"
-    " LEFT JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO";
-
-constexpr std::string_view externalSelect =
-    "SELECT X.CDFILIAL, X.NRORCAEVENTO, X.NRSEQORCAEVE, X.TXOBSEXTOREV"
-    " FROM ORCAEVENTO O"
-    " JOIN OBSEXTORCAEV X ON X.CDFILIAL = O.CDFILIAL AND X.NRORCAEVENTO = O.NRORCAEVENTO"
-    " AND X.NRSEQORCAEVE = O.NRSEQORCAEVE";
-
-constexpr std::string_view internalSelect =
-    "SELECT N.CDDEPTO, D.NMDEPTO, N.CDFILIAL, N.NRORCAEVENTO, N.TXOBSINTOREV, N.NRSEQORCAEVE"
-    " FROM ORCAEVENTO O"
-    " JOIN OBSINTORCAEV N ON N.CDFILIAL = O.CDFILIAL AND N.NRORCAEVENTO = O.NRORCAEVENTO"
-    " AND N.NRSEQORCAEVE = O.NRSEQORCAEVE"
-    " LEFT JOIN DEPARTAMENTO D ON D.CDDEPTO = N.CDDEPTO";
-
-constexpr std::string_view parametersSelect =
-    "SELECT P.IDTPPRODPEDOREV, P.IDETAPENDCLIINF, P.CDGROPEPROPRAZO, P.CDPRODFRETE, P.CDPRECOBASE,"
-    " PB.DSPRECOBASE, P.IDETAPENDENTINF, P.IDORIGPRUNITORE"
-    " FROM PARAMORCAEVE P LEFT JOIN PRECOBASE PB ON PB.CDPRECOBASE = P.CDPRECOBASE"
-    " WHERE P.CDFILIAL = :P_CDFILIAL";
 
 double round2(double value)
 {
@@ -181,8 +131,7 @@ void getEncomenda(const Call& call, const rpc::Array& args, rpc::AnswerStream& a
     const OrderFilter filter = OrderFilter::fromArguments(args);
     call.requireBranch(filter.branch);
     SqlParams params;
-    const std::string where = filter.where(params);
-    const std::string byOrder = " ORDER BY O.NRORCAEVENTO, O.NRSEQORCAEVE";
+    const auto sql = order_list_sql::statements(filter.where(params), ":P_CDFILIAL");
     const bool byName = !filter.newClientName.empty();
 
     std::vector<OrderKey> listed;
@@ -210,7 +159,7 @@ void getEncomenda(const Call& call, const rpc::Array& args, rpc::AnswerStream& a
     const auto headers = layouts::orcaEvento();
     const KeyReader headerKey(headers);
     const NewClientName name(headers, filter.newClientName);
-    streamPacket(std::string(headerSelect) + where + byOrder, headers, [&](const data::Row& row) {
+    streamPacket(sql.headers, headers, [&](const data::Row& row) {
         if (byName && !name.matches(*headers, row))
             return false;
         listed.push_back(headerKey(row));
@@ -222,7 +171,7 @@ void getEncomenda(const Call& call, const rpc::Array& args, rpc::AnswerStream& a
     const auto items = layouts::itemOrcaEven();
     const KeyReader itemKey(items);
     ItemTotals totals(items);
-    streamPacket(std::string(itemSelect) + where + byOrder + ", I.NRITEMORCEVE", items, [&](const data::Row& row) {
+    streamPacket(sql.items, items, [&](const data::Row& row) {
         auto order = isKept(itemKey, row);
         if (order)
             totals.add(row, std::move(*order));
@@ -231,16 +180,16 @@ void getEncomenda(const Call& call, const rpc::Array& args, rpc::AnswerStream& a
 
     const auto external = layouts::obsExtOrcaEv();
     const KeyReader externalKey(external);
-    streamPacket(std::string(externalSelect) + where + byOrder, external,
+    streamPacket(sql.external, external,
                  [&](const data::Row& row) { return !byName || isKept(externalKey, row).has_value(); });
 
     answer.value(rpc::Variant(totals.packet(listed)));
-    answer.value(rpc::Variant(call.store.select(parametersSelect, {{"P_CDFILIAL", data::Value(filter.branch)}},
+    answer.value(rpc::Variant(call.store.select(sql.parameters, {{"P_CDFILIAL", data::Value(filter.branch)}},
                                                 layouts::paramOrcaEve())));
 
     const auto internal = layouts::obsInt();
     const KeyReader internalKey(internal);
-    streamPacket(std::string(internalSelect) + where + byOrder + ", N.CDDEPTO", internal,
+    streamPacket(sql.internal, internal,
                  [&](const data::Row& row) { return !byName || isKept(internalKey, row).has_value(); });
     answer.endArray();
     snapshot.commit();

@@ -1,0 +1,77 @@
+#pragma once
+// The statements of the order list (GetEncomenda), in one place for the server and for the
+// benchmark floor that runs exactly them through the engines' own tools.
+
+#include <string>
+#include <string_view>
+
+namespace server::methods::order_list_sql {
+
+inline constexpr std::string_view headerSelect =
+    "SELECT O.NRORCAEVENTO, O.NRSEQORCAEVE, CL.NMFANTCLIE, O.DTHRENTROREV, O.IDENDENTOREV, O.IDSITUORCEVE,"
+    " O.DSENDENTOREV, O.CDFILIAL, O.CDALTEORCEVE, O.DTINCLORCEVE, O.CDOPEINCOREV, O.CDVENDEDOR, O.CDCLIENTE,"
+    " O.NMCLIEORCEVE, O.IDSITCLIOREV, O.CDPAIS, O.SGESTADO, O.CDMUNICIPIO, O.CDBAIRRO, O.NMBAIENTOREV,"
+    " O.CDPRECOBASE, O.IDTPORCAEVEN, CL.NRINSJURCLIE, CL.IDTPIJURCLIE, CL.NMRAZSOCCLIE, V.NMFANVEN,"
+    " OP.NMOPERADOR, PA.NMPAIS, MU.NMMUNICIPIO, PB.DSPRECOBASE, O.IDTPPGTOOREV, O.CDFILDESTENC,"
+    " O.NMCONTFILENC, O.DSREFENDOREV, O.VRPEACREOREV, FD.NMFILIAL, O.CDOPEJUSTORC, O.NMCONTCLIENC,"
+    " O.CDTPRECEOREV, TR.NMTPRECEOREV, O.IDTPFORMPGTOREV, O.NRDIAPGTOREV, O.IDMESINIPGTOREV,"
+    " O.QTPARCPGTOREV, O.CDFORMPGTO, O.DSCOMPENDORCEVE, FP.NMFORMPGTO, O.CDEMPRESAORCA, E.NMEMPRESA"
+    " FROM ORCAEVENTO O"
+    " LEFT JOIN CLIENTE CL ON CL.CDCLIENTE = O.CDCLIENTE"
+    " LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = O.CDVENDEDOR"
+    " LEFT JOIN OPERADOR OP ON OP.CDOPERADOR = O.CDOPEINCOREV"
+    " LEFT JOIN PAIS PA ON PA.CDPAIS = O.CDPAIS"
+    " LEFT JOIN MUNICIPIO MU ON MU.CDPAIS = O.CDPAIS AND MU.SGESTADO = O.SGESTADO"
+    " AND MU.CDMUNICIPIO = O.CDMUNICIPIO"
+    " LEFT JOIN PRECOBASE PB ON PB.CDPRECOBASE = O.CDPRECOBASE"
+    " LEFT JOIN FILIAL FD ON FD.CDFILIAL = O.CDFILDESTENC"
+    " LEFT JOIN TIPORECE TR ON TR.CDTPRECEOREV = O.CDTPRECEOREV"
+    " LEFT JOIN FORMPGTO FP ON FP.CDFORMPGTO = O.CDFORMPGTO"
+    " LEFT JOIN EMPRESA E ON E.CDEMPRESA = O.CDEMPRESAORCA";
+
+inline constexpr std::string_view itemSelect =
+    "SELECT I.CDFILIAL, I.NRORCAEVENTO, I.NRSEQORCAEVE, I.NRITEMORCEVE, I.CDPRODUTO, I.QTITEMORCEVE,"
+    " I.VRITEMORCEVE, I.IDITOREVPROD, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, I.IDAPRPROENTR,"
+    " I.VRDESCITOREV, I.CDOPLIBPRORE, I.DTLIBPRODORE, I.VRACREITOREV, I.VRTOTALOREV, I.CDGRUPPRODREL,"
+    " I.CDSUBGRPRODREL, I.VRCUSTOESTPROD"
+    " FROM ORCAEVENTO O"
+    " JOIN ITEMORCAEVEN I ON I.CDFILIAL = O.CDFILIAL AND I.NRORCAEVENTO = O.NRORCAEVENTO"
+    " AND I.NRSEQORCAEVE = O.NRSEQORCAEVE"
+    " LEFT JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO";
+
+inline constexpr std::string_view externalSelect =
+    "SELECT X.CDFILIAL, X.NRORCAEVENTO, X.NRSEQORCAEVE, X.TXOBSEXTOREV"
+    " FROM ORCAEVENTO O"
+    " JOIN OBSEXTORCAEV X ON X.CDFILIAL = O.CDFILIAL AND X.NRORCAEVENTO = O.NRORCAEVENTO"
+    " AND X.NRSEQORCAEVE = O.NRSEQORCAEVE";
+
+inline constexpr std::string_view internalSelect =
+    "SELECT N.CDDEPTO, D.NMDEPTO, N.CDFILIAL, N.NRORCAEVENTO, N.TXOBSINTOREV, N.NRSEQORCAEVE"
+    " FROM ORCAEVENTO O"
+    " JOIN OBSINTORCAEV N ON N.CDFILIAL = O.CDFILIAL AND N.NRORCAEVENTO = O.NRORCAEVENTO"
+    " AND N.NRSEQORCAEVE = O.NRSEQORCAEVE"
+    " LEFT JOIN DEPARTAMENTO D ON D.CDDEPTO = N.CDDEPTO";
+
+inline constexpr std::string_view parametersSelect =
+    "SELECT P.IDTPPRODPEDOREV, P.IDETAPENDCLIINF, P.CDGROPEPROPRAZO, P.CDPRODFRETE, P.CDPRECOBASE,"
+    " PB.DSPRECOBASE, P.IDETAPENDENTINF, P.IDORIGPRUNITORE"
+    " FROM PARAMORCAEVE P LEFT JOIN PRECOBASE PB ON PB.CDPRECOBASE = P.CDPRECOBASE"
+    " WHERE P.CDFILIAL = ";
+
+inline constexpr std::string_view byOrder = " ORDER BY O.NRORCAEVENTO, O.NRSEQORCAEVE";
+
+/// The five statements with the filter's WHERE clause, and the parameters' branch as `branch`
+/// (a placeholder, or a literal for a tool that binds nothing), in the order they run.
+struct Statements {
+    std::string headers, items, external, parameters, internal;
+};
+
+inline Statements statements(std::string_view where, std::string_view branch)
+{
+    const std::string filtered = std::string(where) + std::string(byOrder);
+    return {std::string(headerSelect) + filtered, std::string(itemSelect) + filtered + ", I.NRITEMORCEVE",
+            std::string(externalSelect) + filtered, std::string(parametersSelect) + std::string(branch),
+            std::string(internalSelect) + filtered + ", N.CDDEPTO"};
+}
+
+}  // namespace server::methods::order_list_sql
