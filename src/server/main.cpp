@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
         std::fputs(server::serverUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts("encomenda-server " ENCOMENDA_VERSION);
+        return 0;
+    }
     try {
         server::ApplicationServer::Options serverOptions;
         serverOptions.database = databaseUrl(options);

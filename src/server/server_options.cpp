@@ -49,6 +49,7 @@ std::string serverUsage() {
            "       encomenda-server --init-db [--password-file ARQUIVO] [--admin-code CODIGO]\n"
            "                        [--admin-name NOME] [--company-name NOME] [--branch-name NOME] [--db URL]\n"
            "       encomenda-server --init-demo [--db URL]\n"
+           "       encomenda-server --version\n"
            "  --listen     endereço de escuta (ENCOMENDA_LISTEN; padrão 127.0.0.1:8470)\n"
            "  --db         sqlite:/caminho/arquivo.sqlite ou postgresql://usuario@maquina:porta/banco\n"
            "               (ENCOMENDA_DB; padrão: um arquivo na pasta de dados do usuário)\n"
@@ -60,7 +61,8 @@ std::string serverUsage() {
            "  --admin-code, --admin-name      código (padrão 1) e nome (padrão Administrador) do administrador\n"
            "  --company-name, --branch-name   nomes da empresa 01 (padrão Empresa) e da filial 0001 (padrão Matriz)\n"
            "  --init-demo  cria o esquema, carrega os dados de demonstração e termina\n"
-           "  --tls-cert, --tls-key   certificado e chave para servir https\n";
+           "  --tls-cert, --tls-key   certificado e chave para servir https\n"
+           "  --version    mostra a versão e termina\n";
 }
 
 ServerOptions parseServerOptions(const std::vector<std::string>& arguments,
@@ -89,6 +91,7 @@ ServerOptions parseServerOptions(const std::vector<std::string>& arguments,
         else if (argument == "--tls-cert") options.tlsCert = value();
         else if (argument == "--tls-key") options.tlsKey = value();
         else if (argument == "--help" || argument == "-h") options.help = true;
+        else if (argument == "--version") options.version = true;
         else throw std::invalid_argument("Opção desconhecida: " + argument + ".");
     }
     if (options.tlsCert.empty() != options.tlsKey.empty())

@@ -8,6 +8,7 @@
 //                        with --password-file FILE ("-": standard input), --admin-code,
 //                        --admin-name, --company-name, --branch-name
 //   --tls-cert FILE --tls-key FILE   serve https
+//   --version            print the version, exit
 // The command line wins over the environment. A database password read from a file keeps it
 // off the command line and out of the environment of every process that can list them.
 
@@ -31,6 +32,7 @@ struct ServerOptions {
     std::string companyName = "Empresa";
     std::string branchName = "Matriz";
     bool help = false;
+    bool version = false;
     std::string tlsCert;
     std::string tlsKey;
 };

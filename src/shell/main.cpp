@@ -1,10 +1,11 @@
 // encomenda: the host shell. Logs in (against the typed server, or an application server started
 // inside this process over the demo database), then opens the MDI main window with the screens.
 //
-//   encomenda [--banco ARQUIVO.sqlite] [--tela CODIGO] [--telas]
+//   encomenda [--banco ARQUIVO.sqlite] [--tela CODIGO] [--telas] [--version]
 // --banco chooses the SQLite file of the embedded server (default: the user's data folder);
 // --tela the screen opened after the login (default the order screen ORE00200; "" for none);
-// --telas loads every screen module found, lists them and exits (checks an installation).
+// --telas loads every screen module found, lists them and exits (checks an installation);
+// --version prints the version and exits, with or without a display.
 
 #include "host/error_path.h"
 #include "host/host_services.h"
@@ -20,6 +21,9 @@
 #include <QLocale>
 #include <QSettings>
 #include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -45,10 +49,23 @@ int listModules(host::ScreenModules& modules)
     return failed || modules.available().empty() ? 1 : 0;
 }
 
+/// --version is answered before the application object exists, since that needs a display.
+bool asksForVersion(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (asksForVersion(argc, argv)) {
+        std::puts("encomenda " ENCOMENDA_VERSION);
+        return 0;
+    }
     rpc::limitAllocatorArenas();
     host::Application app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("encomenda"));
@@ -69,6 +86,7 @@ int main(int argc, char** argv)
     const QCommandLineOption listScreens(QStringLiteral("telas"),
                                          QStringLiteral("Carrega e lista as telas encontradas, e termina."));
     options.addOption(listScreens);
+    options.addOption(QCommandLineOption(QStringLiteral("version"), QStringLiteral("Mostra a versão e termina.")));
     options.process(app);
 
     host::HostServices services;
