@@ -56,7 +56,7 @@ TEST_F(InstalledTest, EveryFileIsWhereLinuxLooksForIt) {
                              "lib/encomenda/modules/libORE00200.so", "lib/encomenda/modules/libORE00105.so",
                              "lib/encomenda/modules/libORE00610.so", "share/applications/encomenda.desktop",
                              "share/icons/hicolor/scalable/apps/encomenda.svg", "lib/sysusers.d/encomenda.conf",
-                             "etc/encomenda/encomenda-server.env", "share/doc/encomenda/install.md"})
+                             "etc/encomenda/encomenda-server.env", "share/doc/encomenda-server/install.md"})
         EXPECT_TRUE(QFile::exists(prefix() + "/" + path)) << path;
     const QString desktop = read(prefix() + "/share/applications/encomenda.desktop");
     EXPECT_TRUE(desktop.contains("\nExec=encomenda\n"));
