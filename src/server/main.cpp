@@ -21,15 +21,23 @@
 
 namespace {
 
-/// SIGINT and SIGTERM stop the server cleanly: they are blocked in every thread and one thread
-/// waits for them, so the stop runs as ordinary code, not in a signal handler.
+/// SIGINT and SIGTERM stop a serving server cleanly. They are blocked before the server starts
+/// any thread, since each thread inherits the mask of the thread that starts it and a signal goes
+/// to any thread that does not block it, whose default action ends the process at once.
+sigset_t blockStopSignals() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
+}
+
+/// One thread waits for the stop signals, so the stop runs as ordinary code, not in a signal
+/// handler.
 class StopOnSignals {
 public:
-    explicit StopOnSignals(server::ApplicationServer& server) {
-        sigemptyset(&signals_);
-        sigaddset(&signals_, SIGINT);
-        sigaddset(&signals_, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    StopOnSignals(server::ApplicationServer& server, const sigset_t& stopSignals) : signals_(stopSignals) {
         waiter_ = std::thread([this, &server] {
             int received = 0;
             sigwait(&signals_, &received);
@@ -103,6 +111,9 @@ int main(int argc, char** argv) {
         std::puts("encomenda-server " ENCOMENDA_VERSION);
         return 0;
     }
+    // --init-db and --init-demo stay interruptible (at the password prompt, say).
+    const bool serving = !options.initDb && !options.initDemo;
+    const sigset_t stopSignals = serving ? blockStopSignals() : sigset_t{};
     try {
         server::ApplicationServer::Options serverOptions;
         serverOptions.database = databaseUrl(options);
@@ -120,7 +131,7 @@ int main(int argc, char** argv) {
             std::printf("Esquema criado e dados de demonstração carregados em %s.\n", server.store().url().redacted().c_str());
             return 0;
         }
-        const StopOnSignals stopOnSignals(server);
+        const StopOnSignals stopOnSignals(server, stopSignals);
         const bool served = server.listen(options.listenHost, options.listenPort);
         if (!served) {
             std::fprintf(stderr, "Não foi possível escutar em %s:%d.\n", options.listenHost.c_str(), options.listenPort);

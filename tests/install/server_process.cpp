@@ -90,8 +90,17 @@ RunningServer::RunningServer(const QString& program, const QString& database) : 
 }
 
 RunningServer::~RunningServer() {
+    if (process_.state() != QProcess::NotRunning) stop();
+}
+
+int RunningServer::stop() {
     process_.terminate();
-    if (!process_.waitForFinished(kLimitMs)) process_.kill();
+    if (!process_.waitForFinished(kLimitMs)) {
+        process_.kill();
+        process_.waitForFinished(kLimitMs);
+        return -1;
+    }
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
 int RunningServer::health() const {

@@ -38,6 +38,8 @@ public:
     RunningServer& operator=(const RunningServer&) = delete;
 
     int port() const { return port_; }
+    /// Stops it as systemd stops a unit (SIGTERM); its exit code, -1 when a signal ended it.
+    int stop();
     /// GET /health's status.
     int health() const;
     /// suite.Login over HTTP (JSON); a client holding the session's token when it succeeded.

@@ -218,7 +218,7 @@ TEST_F(PackagingTest, TheUnpackedShellFindsItsModulesBesideIt) {
         EXPECT_TRUE(line.section('\t', 2).startsWith(root() + kLibDir + "/modules/lib")) << line.toStdString();
 }
 
-TEST_F(PackagingTest, TheUnpackedServerStartsOnAFreshDatabaseAndTheShellLogsInToIt) {
+TEST_F(PackagingTest, TheUnpackedServerStartsOnAFreshDatabaseTheShellLogsInAndItStopsCleanly) {
     const QString server = root() + "/usr/bin/encomenda-server";
     const QString database = "sqlite:" + work_->filePath("orders.sqlite");
     const Finished first = install_test::run(server, {"--db", database, "--init-db", "--password-file", "-"},
@@ -226,7 +226,7 @@ TEST_F(PackagingTest, TheUnpackedServerStartsOnAFreshDatabaseAndTheShellLogsInTo
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains("com o administrador 000000000001")) << first.out.toStdString();
 
-    const install_test::RunningServer running(server, database);
+    install_test::RunningServer running(server, database);
     host::HostServices services;
     shell::ServerLink link(services);
     link.connectTo(QStringLiteral("127.0.0.1:%1").arg(running.port()));
@@ -238,6 +238,8 @@ TEST_F(PackagingTest, TheUnpackedServerStartsOnAFreshDatabaseAndTheShellLogsInTo
     EXPECT_EQ(services.Operador(), QStringLiteral("000000000001"));
     EXPECT_EQ(services.NomeOperador(), QStringLiteral("Administrador"));
     link.logout(link.session());
+    // Stopped as systemd stops the unit, it ends its own way, not killed by the signal.
+    EXPECT_EQ(running.stop(), 0);
 }
 
 }  // namespace
