@@ -65,8 +65,9 @@ protected:
         packed_ = install_test::run(QStringLiteral(CPACK_COMMAND),
                                     {"-G", "DEB", "--config", QStringLiteral(ENCOMENDA_BUILD_TREE "/CPackConfig.cmake"),
                                      "-B", work_->filePath("pacotes")});
+        unpacked_ = packed_.exitCode == 0;
         for (const Package& package : packages())
-            if (packed_.exitCode == 0) unpacked_ = dpkg({"-x", debFile(package.name), root()}).exitCode == 0;
+            unpacked_ = unpacked_ && dpkg({"-x", debFile(package.name), root()}).exitCode == 0;
     }
     static void TearDownTestSuite() {
         delete work_;
