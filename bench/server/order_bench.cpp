@@ -24,7 +24,7 @@
 #include "data/data_packet.h"
 #include "data/record_set.h"
 #include "rpc/rpc_client.h"
-#include "server/methods/order_layouts.h"
+#include "layouts/packets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,9 +157,7 @@ void itemRecordSet(benchmark::State& state, Engine engine)
 /// numbers it), delivered in a month, past every product's lead time.
 rpc::Array newOrder(int seed, const std::string& number)
 {
-    using server::layouts::itemOrcaEven;
-    using server::layouts::orcaEvento;
-    const auto header = orcaEvento();
+    const auto header = layouts::orcaEvento().layout();
     data::Delta headerDelta(header);
     std::vector<data::Value> row(header->size());
     const auto set = [&](std::vector<data::Value>& values, const data::LayoutPtr& layout, const char* field,
@@ -176,7 +174,7 @@ rpc::Array newOrder(int seed, const std::string& number)
         *data::DateTime::fromParts(*data::Date::fromYmd(delivery.year(), delivery.month(), delivery.day()), 12, 0));
     set(row, header, "DSENDENTOREV", "Rua do Benchmark, " + std::to_string(seed));
     headerDelta.changes.push_back({data::ChangeOp::Insert, {}, data::Row::fromValues(*header, row)});
-    const auto items = itemOrcaEven();
+    const auto items = layouts::itemOrcaEven().layout();
     data::Delta itemDelta(items);
     for (int item = 1; item <= 10; ++item) {
         std::vector<data::Value> values(items->size());

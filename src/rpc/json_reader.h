@@ -1,6 +1,6 @@
 #pragma once
-// A pull reader over one JSON body (RFC 8259) for codec.cpp, with the same interface as
-// MsgpackReader. Numbers with a fraction or an exponent are floats, others integers.
+// A pull reader over one JSON body (RFC 8259) for the decoder (decoder.cpp), with the same
+// interface as MsgpackReader. Numbers with a fraction or an exponent are floats, others integers.
 
 #include "rpc/wire.h"
 

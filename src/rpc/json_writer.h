@@ -1,7 +1,7 @@
 #pragma once
-// JSON output for codec.cpp, with MsgpackWriter's interface. Floats keep a fraction or an
-// exponent ("2.0", "-0.0") so that they read back as floats; text is written as UTF-8 with only
-// the escapes JSON requires.
+// JSON output for the encoder (encoder.cpp), with MsgpackWriter's interface. Floats keep a fraction
+// or an exponent ("2.0", "-0.0") so that they read back as floats; text is written as UTF-8 with
+// only the escapes JSON requires.
 
 #include <cstdint>
 #include <string>

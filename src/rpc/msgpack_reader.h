@@ -1,6 +1,6 @@
 #pragma once
-// A pull reader over one MessagePack body for codec.cpp. Every count and length is checked
-// against the bytes that remain (or, for a body still arriving, against its limit) before
+// A pull reader over one MessagePack body for the decoder (decoder.cpp). Every count and length is
+// checked against the bytes that remain (or, for a body still arriving, against its limit) before
 // anything is reserved, and nesting against the depth limit.
 //
 // A reader over a body that is still arriving takes its bytes from a ByteSource as it needs

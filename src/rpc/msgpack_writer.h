@@ -1,6 +1,6 @@
 #pragma once
-// MessagePack output for codec.cpp. Floats are always written as float64, so that 2.0 and -0.0
-// stay floats (msgpack-cxx's own pack_double turns whole numbers into integers).
+// MessagePack output for the encoder (encoder.cpp). Floats are always written as float64, so that
+// 2.0 and -0.0 stay floats (msgpack-cxx's own pack_double turns whole numbers into integers).
 
 #include <msgpack.hpp>
 

@@ -1,5 +1,6 @@
 #include "rpc/rpc_client.h"
 
+#include "rpc/client_messages.h"
 #include "rpc/errors.h"
 
 #include <httplib.h>
@@ -106,7 +107,7 @@ struct RpcClient::Impl {
         try {
             return decode();
         } catch (const CodecError& bad) {
-            throw CodecError("Resposta inválida do servidor de aplicação " + address() + ": " + bad.what());
+            throw CodecError(messages::invalidAnswer(address(), bad.what()));
         }
     }
 
@@ -114,17 +115,16 @@ struct RpcClient::Impl {
     {
         switch (error) {
         case httplib::Error::Read:
-            throw TransportError("O servidor de aplicação " + address() + " não respondeu a tempo.");
+            throw TransportError(messages::noTimelyAnswer(address()));
         case httplib::Error::Write:
-            throw TransportError("A conexão com o servidor de aplicação " + address() + " caiu.");
+            throw TransportError(messages::connectionDropped(address()));
         case httplib::Error::SSLServerVerification:
-            throw TransportError("O certificado do servidor de aplicação " + address() + " não é confiável.");
+            throw TransportError(messages::untrustedCertificate(address()));
         case httplib::Error::SSLConnection:
         case httplib::Error::SSLLoadingCerts:
-            throw TransportError("Não foi possível estabelecer conexão segura com o servidor de aplicação "
-                                 + address() + ".");
+            throw TransportError(messages::noSecureConnection(address()));
         default:
-            throw TransportError("Não foi possível conectar ao servidor de aplicação " + address() + ".");
+            throw TransportError(messages::cannotConnect(address()));
         }
     }
 };
@@ -168,7 +168,7 @@ Encoding RpcClient::encoding() const { return impl_->options.encoding; }
 Answer RpcClient::call(std::string_view object, std::string_view method, const Array& args)
 {
     if (!validName(object) || !validName(method))
-        throw ArgumentError("Nome de método remoto inválido: " + std::string(object) + "." + std::string(method));
+        throw ArgumentError(messages::invalidMethodName(object, method));
     const auto encoding = impl_->options.encoding;
     const auto maxBytes = impl_->options.limits.maxBytes;
 
@@ -217,13 +217,12 @@ Answer RpcClient::call(std::string_view object, std::string_view method, const A
         impl_->transportFailure(httplib::Error::Read);
     if (!sent) {
         if (tooLarge)
-            throw CodecError("A resposta do servidor de aplicação " + impl_->address() + " passa do limite de "
-                             + std::to_string(maxBytes) + " bytes.");
+            throw CodecError(messages::answerTooLarge(impl_->address(), maxBytes));
         if (badStream)
             impl_->decoded([&] { return streamed->finish(); });
         // A streamed answer whose body was cut: the server failed or went away midway.
         if (streamed)
-            throw TransportError("A resposta do servidor de aplicação " + impl_->address() + " chegou incompleta.");
+            throw TransportError(messages::answerIncomplete(impl_->address()));
         impl_->transportFailure(error);
     }
     if (streamed)
@@ -233,7 +232,7 @@ Answer RpcClient::call(std::string_view object, std::string_view method, const A
     const int status = response.status;
     if (status == 200) {
         if (!answerEncoding)
-            throw CodecError("Resposta inválida do servidor de aplicação " + impl_->address() + ".");
+            throw CodecError(messages::invalidAnswer(impl_->address()));
         return impl_->decoded([&] { return decodeAnswer(body, *answerEncoding, impl_->options.limits); });
     }
 
@@ -247,10 +246,8 @@ Answer RpcClient::call(std::string_view object, std::string_view method, const A
         }
     }
     if (status == 401)
-        throw SessionError(message.value_or("Sessão inválida ou expirada: entre novamente no sistema."));
-    return Answer::failure(message.value_or("O servidor de aplicação " + impl_->address()
-                                            + " respondeu com o erro HTTP " + std::to_string(status) + "."),
-                           status);
+        throw SessionError(message.value_or(messages::sessionExpired()));
+    return Answer::failure(message.value_or(messages::httpError(impl_->address(), status)), status);
 }
 
 }  // namespace rpc

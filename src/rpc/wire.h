@@ -1,6 +1,6 @@
 #pragma once
-// Pieces shared by the MessagePack and JSON readers and writers, which codec.cpp drives with one
-// description of the contract's shapes. Not part of the layer's public interface.
+// Pieces shared by the MessagePack and JSON readers and writers, which the encoder and decoder
+// drive with one description of the contract's shapes. Not part of the layer's public interface.
 
 #include "data/data_packet.h"
 

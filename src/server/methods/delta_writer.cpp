@@ -30,7 +30,7 @@ Kind kindOf(data::FieldType type)
 DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout)
     : store_(store), spec_(table)
 {
-    const data::RowLayout& own = *table.layout();
+    const data::RowLayout& own = *table.layout;
     for (const auto column : table.columns) {
         const int field = layout.indexOf(column);
         const bool key = std::find(table.keys.begin(), table.keys.end(), column) != table.keys.end();

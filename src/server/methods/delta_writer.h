@@ -46,7 +46,7 @@ struct TableSpec {
     std::string_view table;
     std::vector<std::string_view> keys;     ///< primary key columns
     std::vector<std::string_view> columns;  ///< every column a record set may write, keys included
-    const data::LayoutPtr& (*layout)();     ///< the record set's wire layout: each column's type and size
+    data::LayoutPtr layout;                 ///< the record set's wire layout: each column's type and size
     std::vector<Reference> references = {};
     std::vector<std::string_view> insertOnly = {};  ///< set when a row is inserted, kept when it changes
     bool tolerant = false;

@@ -6,7 +6,7 @@
 #include "rpc/arg_reader.h"
 #include "server/method_registry.h"
 #include "server/methods/order_common.h"
-#include "server/methods/order_layouts.h"
+#include "layouts/packets.h"
 
 #include <QDate>
 
@@ -31,7 +31,7 @@ rpc::Variant getVdProduto(const Call& call, const rpc::Array& args)
                                  validBasePriceJoin("PR.CDPRODUTO") +
                                  " WHERE PR.CDARVPROD = :P_CDARVPROD AND PR.IDPRODATIVPR = 'S'"
                                  " AND IT.VRITEPREBASE IS NOT NULL",
-                             params, layouts::vdProduto());
+                             params, layouts::vdProduto().layout());
 }
 
 rpc::Variant getPrazoProd(const Call& call, const rpc::Array& args)
@@ -40,7 +40,7 @@ rpc::Variant getPrazoProd(const Call& call, const rpc::Array& args)
     in.expectCount(1);
     return call.store.select("SELECT HRLIMPRODORE FROM PRODUTO WHERE CDARVPROD = :P_CDARVPROD",
                              {{"P_CDARVPROD", data::Value(codeArgument(in, 0, widths::productTree))}},
-                             layouts::prazoProd());
+                             layouts::prazoProd().layout());
 }
 
 rpc::Variant getProdOrca(const Call& call, const rpc::Array& args)
@@ -53,7 +53,7 @@ rpc::Variant getProdOrca(const Call& call, const rpc::Array& args)
                              {{"P_CDFILIAL", data::Value(branchArgument(call, in, 0))},
                               {"P_NRORCAEVENTO", data::Value(codeArgument(in, 1, widths::number))},
                               {"P_CDPRODUTO", data::Value(codeArgument(in, 2, widths::product))}},
-                             layouts::prodOrca());
+                             layouts::prodOrca().layout());
 }
 
 std::string_view messageMode(const std::optional<data::Value>& mode)
@@ -125,7 +125,7 @@ rpc::Variant getDesconto(const Call& call, const rpc::Array& args)
     const std::string group = known ? product.value(0, "CDGRUPPROD").toString() : std::string();
     const std::string subgroup = known ? product.value(0, "CDSUBGRPROD").toString() : std::string();
 
-    data::DataPacket bySubgroup(layouts::desconto());
+    data::DataPacket bySubgroup(layouts::desconto().layout());
     if (!subgroup.empty())
         bySubgroup = call.store.select(std::string(discountSelect) +
                                            " AND PD.CDSUBGRPROD = :P_CDSUBGRPROD"
@@ -135,13 +135,13 @@ rpc::Variant getDesconto(const Call& call, const rpc::Array& args)
                                         {"P_CDPRODUTO", data::Value(productCode)},
                                         {"P_CDSUBGRPROD", data::Value(subgroup)},
                                         {"P_CDGRUPPROD", data::Value(group)}},
-                                       layouts::desconto());
+                                       layouts::desconto().layout());
     auto withoutSubgroup = call.store.select(std::string(discountSelect) +
                                                  " AND (PD.CDSUBGRPROD IS NULL OR PD.CDSUBGRPROD = '')"
                                                  " ORDER BY PD.CDPADESCOREV",
                                              {{"P_CDCLIENTE", data::Value(client)},
                                               {"P_CDPRODUTO", data::Value(productCode)}},
-                                             layouts::desconto());
+                                             layouts::desconto().layout());
     return rpc::Array{rpc::Variant(std::move(bySubgroup)), rpc::Variant(std::move(withoutSubgroup))};
 }
 
@@ -174,7 +174,7 @@ rpc::Variant getPrecoBase(const Call& call, const rpc::Array& args)
             validBasePriceJoin("I.CDPRODUTO") +
             " WHERE I.CDFILIAL = :P_CDFILIAL AND I.NRORCAEVENTO = :P_NRORCAEVENTO"
             " AND I.NRSEQORCAEVE = :P_NRSEQORCAEVE ORDER BY I.NRITEMORCEVE",
-        params, layouts::itemPrecoBase());
+        params, layouts::itemPrecoBase().layout());
 }
 
 rpc::Variant getProdutoCompra(const Call& call, const rpc::Array& args)
@@ -185,7 +185,7 @@ rpc::Variant getProdutoCompra(const Call& call, const rpc::Array& args)
                              " FROM CUSTOPRODFIL WHERE CDFILIAL = :P_CDFILIAL AND CDPRODUTO = :P_CDPRODUTO",
                              {{"P_CDFILIAL", data::Value(branchArgument(call, in, 0))},
                               {"P_CDPRODUTO", data::Value(codeArgument(in, 1, widths::product))}},
-                             layouts::produtoCompra());
+                             layouts::produtoCompra().layout());
 }
 
 const HandlerFamily family([](MethodRegistry& registry) {

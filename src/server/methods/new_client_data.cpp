@@ -1,6 +1,6 @@
 #include "server/methods/new_client_data.h"
 
-#include "server/methods/order_layouts.h"
+#include "layouts/packets.h"
 
 namespace server::methods {
 namespace {
@@ -21,13 +21,13 @@ data::DataPacket newClientPacket(Store& store, const OrderKey& key)
                     " LEFT JOIN BAIRRO BA ON BA.CDPAIS = N.CDPAIS AND BA.SGESTADO = N.SGESTADO"
                     " AND BA.CDMUNICIPIO = N.CDMUNICIPIO AND BA.CDBAIRRO = N.CDBAIRRO") +
             std::string(orderCondition),
-        key.params(), layouts::endeNovoClie());
+        key.params(), layouts::endeNovoClie().layout());
 }
 
 data::DataPacket interveningPersonsPacket(Store& store, const OrderKey& key)
 {
     return store.select("SELECT N.* FROM INTECLIEOREV N" + std::string(orderCondition) + " ORDER BY N.CDINTECLIEOREV",
-                        key.params(), layouts::inteclieOrev());
+                        key.params(), layouts::inteclieOrev().layout());
 }
 
 data::DataPacket registeredNewClientPacket(Store& store, const OrderKey& key)
@@ -44,7 +44,7 @@ data::DataPacket registeredNewClientPacket(Store& store, const OrderKey& key)
                     " FROM ENDENOVOCLIE N"
                     " LEFT JOIN CLIENTE CL ON CL.CDCLIENTE = COALESCE(N.CDCLIENTE, N.IDTPINJUORCA || N.NRINSJURORCA)") +
             std::string(orderCondition),
-        key.params(), layouts::buscaNovoCli());
+        key.params(), layouts::buscaNovoCli().layout());
 }
 
 }  // namespace server::methods

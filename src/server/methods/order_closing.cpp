@@ -14,7 +14,7 @@
 #include "rpc/errors.h"
 #include "server/method_registry.h"
 #include "server/methods/order_common.h"
-#include "server/methods/order_layouts.h"
+#include "layouts/packets.h"
 #include "server/methods/order_numbering.h"
 #include "server/session.h"
 
@@ -137,8 +137,8 @@ public:
             return answer({}, {}, std::move(production));
 
         const std::string client = clientOfOrder(header);
-        data::DataPacket failures(layouts::erro());
-        data::DataPacket locations(layouts::localImpre());
+        data::DataPacket failures(layouts::erro().layout());
+        data::DataPacket locations(layouts::localImpre().layout());
         for (const auto& [department, rows] : groupsByDepartment(items)) {
             if (!generateSalesOrder(department, rows, items, header, setUp, client, failures))
                 break;
@@ -218,7 +218,7 @@ private:
             missing = missing || textOf(items, "CDDEPTPEDORC", i).empty();
         if (!missing)
             return std::nullopt;
-        data::DataPacket products(layouts::prodSemDep());
+        data::DataPacket products(layouts::prodSemDep().layout());
         std::set<std::string> listed;
         for (std::size_t i = 0; i < items.rows.size(); ++i) {
             const std::string product = textOf(items, "CDPRODUTO", i);
@@ -239,7 +239,7 @@ private:
             " AND OP.NRSEQORCAEVE = :P_NRSEQORCAEVE AND OP.CDPRODUTO IN (SELECT I.CDPRODUTO FROM ITEMORCAEVEN I"
             " WHERE I.CDFILIAL = :P_CDFILIAL AND I.NRORCAEVENTO = :P_NRORCAEVENTO AND I.NRSEQORCAEVE = :P_NRSEQORCAEVE)"
             " ORDER BY OP.NRORDPROD, OP.NRSUBORDPROD",
-            request_.order.params(), layouts::pedidoOp());
+            request_.order.params(), layouts::pedidoOp().layout());
     }
 
     /// The registered client of the order: its own code, or the code its new client was
@@ -348,7 +348,7 @@ private:
                                          " FROM LOCALIMPRE WHERE CDFILIAL = :P_CDFILIAL AND CDDEPTO = :P_CDDEPTO",
                                          {{"P_CDFILIAL", data::Value(department.second)},
                                           {"P_CDDEPTO", data::Value(department.first)}},
-                                         layouts::localImpre());
+                                         layouts::localImpre().layout());
         for (const auto& row : found.rows)
             locations.rows.push_back(row);
     }

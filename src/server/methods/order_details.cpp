@@ -7,7 +7,7 @@
 #include "server/method_registry.h"
 #include "server/methods/new_client_data.h"
 #include "server/methods/order_common.h"
-#include "server/methods/order_layouts.h"
+#include "layouts/packets.h"
 
 namespace server::methods {
 namespace {
@@ -25,7 +25,7 @@ rpc::Variant getPrazoPgto(const Call& call, const rpc::Array& args)
     return call.store.select("SELECT CDFILIAL, NRORCAEVENTO, NRSEQORCAEVE, QTDIASPGTOREV, VRPERCPGTOREV"
                              " FROM PRAZOPGTOREV WHERE CDFILIAL = :P_CDFILIAL AND NRORCAEVENTO = :P_NRORCAEVENTO"
                              " AND NRSEQORCAEVE = :P_NRSEQORCAEVE ORDER BY QTDIASPGTOREV",
-                             key.params(), layouts::prazoPgto());
+                             key.params(), layouts::prazoPgto().layout());
 }
 
 rpc::Variant getTipoRece(const Call& call, const rpc::Array& args)
@@ -35,9 +35,9 @@ rpc::Variant getTipoRece(const Call& call, const rpc::Array& args)
     const std::string type = codeArgument(in, 0, widths::receiptType);
     if (type.empty())
         return call.store.select("SELECT CDTPRECEOREV, NMTPRECEOREV FROM TIPORECE ORDER BY CDTPRECEOREV", {},
-                                 layouts::tipoRece());
+                                 layouts::tipoRece().layout());
     return call.store.select("SELECT CDTPRECEOREV, NMTPRECEOREV FROM TIPORECE WHERE CDTPRECEOREV = :P_CDTPRECEOREV",
-                             {{"P_CDTPRECEOREV", data::Value(type)}}, layouts::tipoRece());
+                             {{"P_CDTPRECEOREV", data::Value(type)}}, layouts::tipoRece().layout());
 }
 
 rpc::Variant getObsCliente(const Call& call, const rpc::Array& args)
@@ -47,7 +47,7 @@ rpc::Variant getObsCliente(const Call& call, const rpc::Array& args)
     return call.store.select("SELECT O.CDCLIENTE, O.DTHROBSCLIE, O.CDOPERADOR, O.DSOBSERVCLIE, OP.NMOPERADOR"
                              " FROM OBSCLIENTE O LEFT JOIN OPERADOR OP ON OP.CDOPERADOR = O.CDOPERADOR"
                              " WHERE O.CDCLIENTE = :P_CDCLIENTE ORDER BY O.DTHROBSCLIE DESC",
-                             {{"P_CDCLIENTE", data::Value(codeArgument(in, 0, widths::client))}}, layouts::obsCliente());
+                             {{"P_CDCLIENTE", data::Value(codeArgument(in, 0, widths::client))}}, layouts::obsCliente().layout());
 }
 
 rpc::Variant getImpCli(const Call& call, const rpc::Array& args)
@@ -60,10 +60,10 @@ rpc::Variant getImpCli(const Call& call, const rpc::Array& args)
         "SELECT F.CDFILIAL, F.CDCLIENTE, F.CDFORMPGTO, F.IDTPFORPGTCL, F.NRPARCPGTOCL, F.NRDIAPGFIXCL,"
         " F.IDUTDIAPGTCL, FP.NMFORMPGTO FROM FORMPGTOCLIE F LEFT JOIN FORMPGTO FP ON FP.CDFORMPGTO = F.CDFORMPGTO"
         " WHERE F.CDFILIAL = :P_CDFILIAL AND F.CDCLIENTE = :P_CDCLIENTE",
-        params, layouts::impCli());
+        params, layouts::impCli().layout());
     auto terms = call.store.select("SELECT CDCLIENTE, NRDIASPGTOCL, VRPERCPGTOCL FROM PRAZOPGTOCLIE"
                                    " WHERE CDFILIAL = :P_CDFILIAL AND CDCLIENTE = :P_CDCLIENTE ORDER BY NRDIASPGTOCL",
-                                   params, layouts::impPrazoCli());
+                                   params, layouts::impPrazoCli().layout());
     return rpc::Array{packetOrNull(std::move(settings)), packetOrNull(std::move(terms))};
 }
 
@@ -85,7 +85,7 @@ rpc::Variant getEndeFili(const Call& call, const rpc::Array& args)
                              " LEFT JOIN PAIS PA ON PA.CDPAIS = F.CDPAIS"
                              " LEFT JOIN MUNICIPIO MU ON MU.CDPAIS = F.CDPAIS AND MU.SGESTADO = F.SGESTADO"
                              " AND MU.CDMUNICIPIO = F.CDMUNICIPIO WHERE F.CDFILIAL = :P_CDFILIAL",
-                             {{"P_CDFILIAL", data::Value(branchArgument(call, in, 0))}}, layouts::endeFili());
+                             {{"P_CDFILIAL", data::Value(branchArgument(call, in, 0))}}, layouts::endeFili().layout());
 }
 
 rpc::Variant getEnderecoFilial(const Call& call, const rpc::Array& args)
@@ -104,7 +104,7 @@ rpc::Variant getEnderecoFilial(const Call& call, const rpc::Array& args)
         " LEFT JOIN BAIRRO BA ON BA.CDPAIS = F.CDPAIS AND BA.SGESTADO = F.SGESTADO"
         " AND BA.CDMUNICIPIO = F.CDMUNICIPIO AND BA.CDBAIRRO = F.CDBAIRRO"
         " WHERE F.CDFILIAL = :P_CDFILIAL",
-        {{"P_CDFILIAL", data::Value(codeArgument(in, 0, widths::branch))}}, layouts::enderecoFilial());
+        {{"P_CDFILIAL", data::Value(codeArgument(in, 0, widths::branch))}}, layouts::enderecoFilial().layout());
 }
 
 rpc::Variant getCliente(const Call& call, const rpc::Array& args)
@@ -121,7 +121,7 @@ rpc::Variant getCliente(const Call& call, const rpc::Array& args)
         " AND BA.CDMUNICIPIO = E.CDMUNICIPIO AND BA.CDBAIRRO = E.CDBAIRRO"
         " WHERE E.CDCLIENTE = :P_CDCLIENTE"
         " ORDER BY CASE WHEN E.IDENDEPRINCLI = 'S' THEN 0 ELSE 1 END, E.NRSEQENDCLIE",
-        {{"P_CDCLIENTE", data::Value(codeArgument(in, 0, widths::client))}}, layouts::cliente());
+        {{"P_CDCLIENTE", data::Value(codeArgument(in, 0, widths::client))}}, layouts::cliente().layout());
     return rpc::Array{rpc::Variant(std::move(addresses))};
 }
 
@@ -138,7 +138,7 @@ rpc::Variant getBairro(const Call& call, const rpc::Array& args)
                              {{"P_CDPAIS", data::Value(codeArgument(in, 0, widths::country))},
                               {"P_SGESTADO", data::Value(codeArgument(in, 1, widths::state))},
                               {"P_CDMUNICIPIO", data::Value(codeArgument(in, 2, widths::city))}},
-                             layouts::bairro());
+                             layouts::bairro().layout());
 }
 
 rpc::Variant getVrFreteBairro(const Call& call, const rpc::Array& args)
@@ -150,7 +150,7 @@ rpc::Variant getVrFreteBairro(const Call& call, const rpc::Array& args)
                               {"P_SGESTADO", data::Value(codeArgument(in, 1, widths::state))},
                               {"P_CDMUNICIPIO", data::Value(codeArgument(in, 2, widths::city))},
                               {"P_CDBAIRRO", data::Value(codeArgument(in, 3, widths::neighbourhood))}},
-                             layouts::bairro());
+                             layouts::bairro().layout());
 }
 
 rpc::Variant getVdDepto(const Call& call, const rpc::Array& args)
@@ -164,7 +164,7 @@ rpc::Variant getVdDepto(const Call& call, const rpc::Array& args)
                              " FROM OBSINTORCAEV N LEFT JOIN DEPARTAMENTO D ON D.CDDEPTO = N.CDDEPTO"
                              " WHERE N.CDDEPTO = :P_CDDEPTO AND N.CDFILIAL = :P_CDFILIAL"
                              " AND N.NRORCAEVENTO = :P_NRORCAEVENTO AND N.NRSEQORCAEVE = :P_NRSEQORCAEVE",
-                             params, layouts::vdDepto());
+                             params, layouts::vdDepto().layout());
 }
 
 const HandlerFamily family([](MethodRegistry& registry) {

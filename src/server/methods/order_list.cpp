@@ -6,7 +6,7 @@
 #include "server/method_registry.h"
 #include "server/methods/order_common.h"
 #include "server/methods/order_filter.h"
-#include "server/methods/order_layouts.h"
+#include "layouts/packets.h"
 #include "server/methods/order_list_sql.h"
 
 #include "rpc/packet_rows_thread.h"
@@ -101,7 +101,7 @@ public:
     /// One row per listed order, in the headers' order.
     data::DataPacket packet(const std::vector<OrderKey>& orders) const
     {
-        data::DataPacket totals(layouts::totalItem());
+        data::DataPacket totals(layouts::totalItem().layout());
         totals.rows.reserve(orders.size());
         for (const auto& key : orders) {
             const auto found = sums_.find(key);
@@ -156,7 +156,7 @@ void getEncomenda(const Call& call, const rpc::Array& args, rpc::AnswerStream& a
 
     Transaction snapshot(call.store, Transaction::Mode::Read);
     answer.beginArray(6);
-    const auto headers = layouts::orcaEvento();
+    const auto headers = layouts::orcaEvento().layout();
     const KeyReader headerKey(headers);
     const NewClientName name(headers, filter.newClientName);
     streamPacket(sql.headers, headers, [&](const data::Row& row) {
@@ -168,7 +168,7 @@ void getEncomenda(const Call& call, const rpc::Array& args, rpc::AnswerStream& a
         return true;
     });
 
-    const auto items = layouts::itemOrcaEven();
+    const auto items = layouts::itemOrcaEven().layout();
     const KeyReader itemKey(items);
     ItemTotals totals(items);
     streamPacket(sql.items, items, [&](const data::Row& row) {
@@ -178,16 +178,16 @@ void getEncomenda(const Call& call, const rpc::Array& args, rpc::AnswerStream& a
         return order.has_value();
     });
 
-    const auto external = layouts::obsExtOrcaEv();
+    const auto external = layouts::obsExtOrcaEv().layout();
     const KeyReader externalKey(external);
     streamPacket(sql.external, external,
                  [&](const data::Row& row) { return !byName || isKept(externalKey, row).has_value(); });
 
     answer.value(rpc::Variant(totals.packet(listed)));
     answer.value(rpc::Variant(call.store.select(sql.parameters, {{"P_CDFILIAL", data::Value(filter.branch)}},
-                                                layouts::paramOrcaEve())));
+                                                layouts::paramOrcaEve().layout())));
 
-    const auto internal = layouts::obsInt();
+    const auto internal = layouts::obsInt().layout();
     const KeyReader internalKey(internal);
     streamPacket(sql.internal, internal,
                  [&](const data::Row& row) { return !byName || isKept(internalKey, row).has_value(); });

@@ -2,7 +2,7 @@
 // A real application server on loopback for the window tests: the order object's methods and the
 // suite's lookups over a small set of orders the test defines, each call recorded.
 
-#include "order_window/encomenda_record_sets.h"
+#include "layouts/packets.h"
 #include "services/rdm_encomenda.h"
 
 #include "rpc/errors.h"
@@ -17,10 +17,10 @@ namespace ore00200::testing_support {
 
 using Fields = std::map<std::string, data::Value>;
 
-/// A packet with the layout of a record set, one row per entry (missing fields are null).
-inline data::DataPacket packetOf(const data::FieldDefs& layout, const std::vector<Fields>& rows) {
+/// A packet of these fields, one row per entry (missing fields are null).
+inline data::DataPacket packetOf(const data::FieldDefs& fields, const std::vector<Fields>& rows) {
     data::FieldDefs stored;
-    for (const auto& field : layout)
+    for (const auto& field : fields)
         if (!field.calculated) stored.push_back(field);
     data::DataPacket packet(stored);
     for (const Fields& row : rows) {
@@ -32,6 +32,11 @@ inline data::DataPacket packetOf(const data::FieldDefs& layout, const std::vecto
         packet.addRow(std::span<const data::Value>(values));
     }
     return packet;
+}
+
+/// A packet as the real server lays it out.
+inline data::DataPacket packetOf(const layouts::Packet& layout, const std::vector<Fields>& rows) {
+    return packetOf(layout.defs(), rows);
 }
 
 class OrderServer {
@@ -52,35 +57,34 @@ public:
         server_.handle(services::ServidorEncomenda, "GetEncomenda", [this](const rpc::CallContext&, const rpc::Array& args) {
             std::lock_guard lock(mutex_);
             getEncomendaCalls.push_back(args);
-            namespace rs = record_sets;
             return rpc::Variant(rpc::Array{
-                packetOf(rs::cdsOrcaEvento(), headers), packetOf(rs::cdsItemOrcaEven(), items),
-                packetOf(rs::cdsObsExtOrcaEv(), externalObservations), packetOf(rs::cdsTotalItem(), totals),
-                packetOf(rs::cdsParamOrcaEve(), {parameters}), packetOf(rs::cdsObsInt(), internalObservations)});
+                packetOf(layouts::orcaEvento(), headers), packetOf(layouts::itemOrcaEven(), items),
+                packetOf(layouts::obsExtOrcaEv(), externalObservations), packetOf(layouts::totalItem(), totals),
+                packetOf(layouts::paramOrcaEve(), {parameters}), packetOf(layouts::obsInt(), internalObservations)});
         });
         server_.handle(services::ServidorEncomenda, "GetPrazoPgto", [this](const rpc::CallContext&, const rpc::Array&) {
             std::lock_guard lock(mutex_);
-            return rpc::Variant(packetOf(record_sets::cdsPrazoPgto(), paymentTerms));
+            return rpc::Variant(packetOf(layouts::prazoPgto(), paymentTerms));
         });
-        const auto branchAddress = [this](const data::FieldDefs& layout) {
-            return [this, layout](const rpc::CallContext&, const rpc::Array& args) {
+        const auto branchAddress = [this](const layouts::Packet& layout) {
+            return [this, &layout](const rpc::CallContext&, const rpc::Array& args) {
                 std::lock_guard lock(mutex_);
                 const auto it = branchAddresses.find(args.at(0).asText());
                 return rpc::Variant(packetOf(layout, it == branchAddresses.end() ? std::vector<Fields>{}
                                                                                  : std::vector<Fields>{it->second}));
             };
         };
-        handleCounted("GetEndeFili", branchAddress(record_sets::cdsEndeFili()));
-        handleCounted("GetEnderecoFilial", branchAddress(record_sets::cdsEnderecoFilial()));
+        handleCounted("GetEndeFili", branchAddress(layouts::endeFili()));
+        handleCounted("GetEnderecoFilial", branchAddress(layouts::enderecoFilial()));
         handleCounted("GetCliente", [this](const rpc::CallContext&, const rpc::Array& args) {
             std::lock_guard lock(mutex_);
             const auto it = clientAddresses.find(args.at(0).asText());
-            return rpc::Variant(rpc::Array{packetOf(record_sets::cdsCliente(),
+            return rpc::Variant(rpc::Array{packetOf(layouts::cliente(),
                                                     it == clientAddresses.end() ? std::vector<Fields>{} : it->second)});
         });
         handleCounted("GetGeral", [this](const rpc::CallContext&, const rpc::Array&) {
             std::lock_guard lock(mutex_);
-            return rpc::Variant(rpc::Array{packetOf(record_sets::cdsEndeNovoClie(), newClientData), nullptr});
+            return rpc::Variant(rpc::Array{packetOf(layouts::endeNovoClie(), newClientData), nullptr});
         });
         server_.handle("suite", "Lookup", [this](const rpc::CallContext&, const rpc::Array& args) {
             std::lock_guard lock(mutex_);

@@ -2,8 +2,9 @@
 // The layouts of every record set of the order window: the order's own record sets (header,
 // items, observations, payment terms, new-client data, intervening persons), the two that come
 // with every load (item totals, screen parameters), and the auxiliary ones the window fills from
-// the server or copies from another record set. Field names are the database's column names; the
-// server's packets are matched to these fields by name.
+// the server or copies from another record set. Each one that the server fills is its packet's
+// layout (src/layouts, shared with the server) with the screen's labels, formats, shown flags
+// and calculated fields added by field name.
 
 #include "data/field_def.h"
 
