@@ -223,7 +223,8 @@ void OrderEditing::sbtConfirmarClick() {
     for (data::RecordSet* rows : ctx_.orderRecordSets())
         if (rows->active() && rows->changeCount() > 0) rows->mergeChangeLog();
 
-    OrderKey saved = OrderKey::of(ctx_);
+    const OrderKey shown = OrderKey::of(ctx_);
+    OrderKey saved = shown;
     ModuleState& state = ctx_.state;
     const rpc::Array& elements = answer.asArray();
     const auto element = [&elements](std::size_t index) {
@@ -235,7 +236,7 @@ void OrderEditing::sbtConfirmarClick() {
     state.stFili = shortText(saved.branch);
     state.stOrca = shortText(saved.number);
     state.stSeq = shortText(saved.sequence);
-    loading_.reload(saved.branch, saved.number, saved.sequence);
+    loading_.reloadOrder(shown, saved);
     if (ctx_.cdsEndeNovoClie.active()) ctx_.cdsEndeNovoClie.emptyDataSet();
 }
 
