@@ -213,13 +213,11 @@ void OrderEditing::sbtConfirmarClick() {
     const rpc::Variant externalDelta = services::deltaOrNull(ctx_.cdsObsExtOrcaEv);
     deliveryAddress_.Vd_EnderecoEntrega();
 
-    rpc::Variant answer;
-    {
-        host::BusyGuard busy(ctx_.services.mainWindow(), 1);
-        answer = ctx_.rdmEncomenda.SetEncomenda(headerDelta, itemsDelta, externalDelta,
-                                                QString::fromLatin1(services::OperacaoAltera), newClientDelta,
-                                                internalDelta, personsDelta, termsDelta);
-    }
+    // One indicator while the order is saved and read back: putting it up costs as much as the read.
+    host::BusyGuard busy(ctx_.services.mainWindow(), 1);
+    const rpc::Variant answer = ctx_.rdmEncomenda.SetEncomenda(headerDelta, itemsDelta, externalDelta,
+                                                               QString::fromLatin1(services::OperacaoAltera),
+                                                               newClientDelta, internalDelta, personsDelta, termsDelta);
     for (data::RecordSet* rows : ctx_.orderRecordSets())
         if (rows->active() && rows->changeCount() > 0) rows->mergeChangeLog();
 
