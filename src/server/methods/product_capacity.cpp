@@ -20,16 +20,8 @@ std::vector<double> bookedPerDay(Store& store, const std::string& branch, const 
     std::vector<double> booked(last.days >= first.days ? static_cast<std::size_t>(last.days - first.days + 1) : 0, 0.0);
     if (booked.empty())
         return booked;
-    // Summed per delivery moment by the database (a moment is the same text or timestamp on
-    // both engines), then per day here.
     const data::DataPacket moments = store.select(
-        "SELECT O.DTHRENTROREV AS DTHRENTROREV, SUM(I.QTITEMORCEVE) AS QTITEMORCEVE FROM ORCAEVENTO O"
-        " JOIN ITEMORCAEVEN I ON I.CDFILIAL = O.CDFILIAL AND I.NRORCAEVENTO = O.NRORCAEVENTO"
-        " AND I.NRSEQORCAEVE = O.NRSEQORCAEVE"
-        " WHERE O.CDFILIAL = :P_CDFILIAL AND O.DTHRENTROREV >= :P_DTDE AND O.DTHRENTROREV < :P_DTATE"
-        " AND O.IDSITUORCEVE IN ('1', '2', '3') AND I.CDPRODUTO = :P_CDPRODUTO"
-        " AND NOT (O.NRORCAEVENTO = :P_NRORCAEVENTO AND O.NRSEQORCAEVE = :P_NRSEQORCAEVE)"
-        " GROUP BY O.DTHRENTROREV ORDER BY O.DTHRENTROREV",
+        std::string(bookedPerMomentSql),
         {{"P_CDFILIAL", data::Value(branch)},
          {"P_CDPRODUTO", data::Value(product)},
          {"P_DTDE", data::Value(*data::DateTime::fromParts(first, 0, 0))},

@@ -11,9 +11,23 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server::methods::capacity {
+
+/// The booked quantity per delivery moment of a range, as bookedPerDay runs it (and the
+/// benchmark's floor beside it): :P_CDFILIAL, :P_DTDE and :P_DTATE (the range, end excluded),
+/// :P_CDPRODUTO, then the order left out, :P_NRORCAEVENTO and :P_NRSEQORCAEVE. A moment is the
+/// same text or timestamp on both engines, so the database sums per moment and the caller per day.
+inline constexpr std::string_view bookedPerMomentSql =
+    "SELECT O.DTHRENTROREV AS DTHRENTROREV, SUM(I.QTITEMORCEVE) AS QTITEMORCEVE FROM ORCAEVENTO O"
+    " JOIN ITEMORCAEVEN I ON I.CDFILIAL = O.CDFILIAL AND I.NRORCAEVENTO = O.NRORCAEVENTO"
+    " AND I.NRSEQORCAEVE = O.NRSEQORCAEVE"
+    " WHERE O.CDFILIAL = :P_CDFILIAL AND O.DTHRENTROREV >= :P_DTDE AND O.DTHRENTROREV < :P_DTATE"
+    " AND O.IDSITUORCEVE IN ('1', '2', '3') AND I.CDPRODUTO = :P_CDPRODUTO"
+    " AND NOT (O.NRORCAEVENTO = :P_NRORCAEVENTO AND O.NRSEQORCAEVE = :P_NRSEQORCAEVE)"
+    " GROUP BY O.DTHRENTROREV ORDER BY O.DTHRENTROREV";
 
 /// The product's daily capacity at the branch, or nullopt when none is configured (no limit).
 std::optional<double> dailyCapacity(Store& store, const std::string& branch, const std::string& product);
