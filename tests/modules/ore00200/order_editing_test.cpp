@@ -437,6 +437,27 @@ TEST_F(ConfirmReload, ANewOrderShowsWhatTheServerStoredAndTheOtherOrdersStayAsLo
     EXPECT_EQ(headerText("NRORCAEVENTO"), number);
 }
 
+TEST_F(ConfirmReload, AnOrderSavedOutOfTheFilterStaysListedAndCurrentUntilRefresh) {
+    const auto day = [](int days) {
+        const QDate date = QDate::currentDate().addDays(days);
+        return *data::Date::fromYmd(date.year(), date.month(), date.day());
+    };
+    ctx().Filtro.DtEntregaDe = day(0);
+    ctx().Filtro.DtEntregaAte = day(10);
+    refresh();
+    ASSERT_TRUE(select("0000000002")) << "delivering in seven days";
+    window->showPage(window->tshFormulario());
+    window->sbtAlterar()->click();
+    type(ui().depEntrega, QDate::currentDate().addDays(20).toString(QStringLiteral("ddMMyyyy")));
+    leaveTo(ui().medHrEntrega);
+    confirm();
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    EXPECT_EQ(headerText("NRORCAEVENTO"), "0000000002") << "the clerk sees the order just saved";
+    EXPECT_EQ(ui().depEntrega->date(), QDate::currentDate().addDays(20));
+    refresh();
+    EXPECT_FALSE(select("0000000002")) << "Refresh applies the filter";
+}
+
 TEST_F(ConfirmReload, AChangedOrderAndANewChildOrderKeepTheServersSortAndTheirDetails) {
     ctx().Filtro.Situacao = QStringLiteral("13");
     refresh();
