@@ -199,13 +199,8 @@ void OrderLoading::reload(const QString& branch, const QString& number, const QS
 
 void OrderLoading::reloadOrder(const OrderKey& shown, const OrderKey& saved) {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
-    std::array<rpc::PacketPtr, 6> packets;
-    {
-        host::BusyGuard busy(ctx_.services.mainWindow(), 6);
-        const rpc::Variant payload = ctx_.rdmEncomenda.GetEncomenda(saved.branch, saved.number, saved.number, {}, {},
-                                                                    {}, {}, {}, {}, {});
-        packets = packetsOf(ctx_, payload);
-    }
+    const auto packets = packetsOf(ctx_, ctx_.rdmEncomenda.GetEncomenda(saved.branch, saved.number, saved.number, {},
+                                                                        {}, {}, {}, {}, {}, {}));
     // The rows on screen under the order's former key go too; so do a new order's details,
     // typed before it had a number.
     const std::vector<std::vector<std::string>> replaced{keyTexts(shown.number, shown.sequence),

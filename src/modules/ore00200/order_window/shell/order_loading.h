@@ -35,6 +35,7 @@ public:
     /// other orders stay as loaded until the next Refresh. `shown` is the key the order had on
     /// screen (a new order's details carry no number yet, a new child order's sequence is "*").
     /// The saved order stays listed, and current, also when it no longer matches the filter.
+    /// The busy indicator is the caller's: Confirm keeps its own up over the save and this read.
     void reloadOrder(const OrderKey& shown, const OrderKey& saved);
     /// The header's after-scroll handling; the page change runs it too.
     void cdsOrcaEventoAfterScroll();
