@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace data {
 
@@ -104,15 +105,47 @@ int RecordSet::replaceKeyRows(std::string_view keyFields, const std::vector<std:
         d.log.erase(id);
     }
 
-    // Where each new row goes among the rows that stay, in their order.
+    // Where each new row goes among the rows that stay, in their order: the shown rows when the
+    // filter hides none, the ids themselves while they follow the row order (empty slots
+    // skipped, no list built), else every id sorted.
     const bool allShown = !filtered_ || !d.filter || d.filter->empty();
-    const std::vector<RowId> staying = allShown ? d.visible : d.idsInOrder();
+    const bool byIds = !allShown && d.orderFollowsIds && d.order.empty();
+    std::vector<RowId> sorted;
+    if (!allShown && !byIds)
+        sorted = d.idsInOrder();
+    const std::vector<RowId>* list = allShown ? &d.visible : &sorted;
+    const std::size_t places = byIds ? d.rows.size() : list->size();
+    /// The staying row at a place, or (byIds) the first at or after it; none past the last.
+    const auto rowAt = [&](std::size_t place) -> std::optional<RowId> {
+        if (!byIds)
+            return place < list->size() ? std::optional<RowId>((*list)[place]) : std::nullopt;
+        for (; place < places; ++place)
+            if (!d.rows[place].empty())
+                return static_cast<RowId>(place);
+        return std::nullopt;
+    };
+    /// The staying row just before a place, if any.
+    const auto rowBefore = [&](std::size_t place) -> std::optional<RowId> {
+        if (!byIds)
+            return place > 0 ? std::optional<RowId>((*list)[place - 1]) : std::nullopt;
+        while (place-- > 0)
+            if (!d.rows[place].empty())
+                return static_cast<RowId>(place);
+        return std::nullopt;
+    };
     std::vector<std::size_t> bound(incoming.size());
     for (std::size_t i = 0; i < incoming.size(); ++i) {
-        const auto after = std::upper_bound(staying.begin(), staying.end(), i, [&](std::size_t row, RowId id) {
-            return compareKeys(incoming[row], d.rows[id]) < 0;
-        });
-        bound[i] = static_cast<std::size_t>(after - staying.begin());
+        // The first place whose row sorts after the new row's key.
+        std::size_t low = 0, high = places;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            const auto row = rowAt(middle);
+            if (!row || compareKeys(incoming[i], d.rows[*row]) < 0)
+                high = middle;
+            else
+                low = (byIds ? *row : middle) + 1;
+        }
+        bound[i] = low;
     }
     std::vector<std::size_t> placing(incoming.size());
     std::iota(placing.begin(), placing.end(), std::size_t{0});
@@ -120,7 +153,7 @@ int RecordSet::replaceKeyRows(std::string_view keyFields, const std::vector<std:
 
     // Their sort keys: after the last row when they come last, else between their neighbours.
     std::vector<std::int64_t> orders(incoming.size());
-    const bool between = std::any_of(bound.begin(), bound.end(), [&](std::size_t at) { return at < staying.size(); });
+    const bool between = std::any_of(bound.begin(), bound.end(), [&](std::size_t at) { return rowAt(at).has_value(); });
     if (between || !d.orderFollowsIds || !d.order.empty()) {
         d.materializeOrder();
         std::int64_t last = 0;
@@ -132,16 +165,17 @@ int RecordSet::replaceKeyRows(std::string_view keyFields, const std::vector<std:
             while (end < placing.size() && bound[placing[end]] == at)
                 ++end;
             const auto count = static_cast<std::int64_t>(end - first);
-            if (at < staying.size()) {
-                std::int64_t low = at > 0 ? d.order[staying[at - 1]] : 0;
-                std::int64_t step = (d.order[staying[at]] - low) / (count + 1);
+            if (const auto next = rowAt(at)) {
+                const auto previous = rowBefore(at);
+                std::int64_t low = previous ? d.order[*previous] : 0;
+                std::int64_t step = (d.order[*next] - low) / (count + 1);
                 if (step < 1) {
                     d.renumberOrder();
                     last = 0;
                     for (std::int64_t o : d.order)
                         last = std::max(last, o);
-                    low = at > 0 ? d.order[staying[at - 1]] : 0;
-                    step = (d.order[staying[at]] - low) / (count + 1);
+                    low = previous ? d.order[*previous] : 0;
+                    step = (d.order[*next] - low) / (count + 1);
                 }
                 for (std::size_t i = first; i < end; ++i)
                     orders[placing[i]] = low + step * static_cast<std::int64_t>(i - first + 1);
