@@ -27,6 +27,29 @@ bool sameStorage(const RowLayout& a, const RowLayout& b)
 
 }  // namespace
 
+std::vector<Row> rowsInLayout(DataPacket packet, const RowLayout& mine)
+{
+    if (!packet.layout || sameStorage(*packet.layout, mine))
+        return std::move(packet.rows);
+    const RowLayout& theirs = *packet.layout;
+    std::vector<int> source(mine.size());
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        source[i] = theirs.indexOf(mine.field(i).name);
+    std::vector<Row> rows;
+    rows.reserve(packet.rows.size());
+    RowBuilder builder(mine);
+    for (const Row& row : packet.rows) {
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            if (source[i] < 0)
+                builder.addNull();
+            else
+                builder.addCell(theirs, row, static_cast<std::size_t>(source[i]));
+        }
+        rows.push_back(builder.finish());
+    }
+    return rows;
+}
+
 // ---- RecordSet
 
 RecordSet::RecordSet(std::string name) : name_(std::move(name)), d_(std::make_unique<Impl>(*this))
@@ -97,30 +120,7 @@ void RecordSet::setData(DataPacket packet)
     }
     // The filter must bind to the fields before anything changes.
     std::optional<Filter> filter = d_->compileFilter();
-
-    std::vector<Row> rows;
-    const RowLayout& mine = *d_->layout;
-    if (!packet.layout || sameStorage(*packet.layout, mine)) {
-        rows = std::move(packet.rows);
-    } else {
-        // Different fields: take the packet's cells by name, converting them.
-        const RowLayout& theirs = *packet.layout;
-        std::vector<int> source(mine.size());
-        for (std::size_t i = 0; i < mine.size(); ++i)
-            source[i] = theirs.indexOf(mine.field(i).name);
-        rows.reserve(packet.rows.size());
-        RowBuilder builder(mine);
-        for (const Row& row : packet.rows) {
-            for (std::size_t i = 0; i < mine.size(); ++i) {
-                if (source[i] < 0)
-                    builder.addNull();
-                else
-                    builder.addCell(theirs, row, static_cast<std::size_t>(source[i]));
-            }
-            rows.push_back(builder.finish());
-        }
-    }
-
+    std::vector<Row> rows = rowsInLayout(std::move(packet), *d_->layout);
     replaceRows(std::move(filter), [&](Impl& d) { d.resetRows(std::move(rows)); });
 }
 

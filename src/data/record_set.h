@@ -204,6 +204,19 @@ public:
         return locate(fieldNames, std::span<const Value>(values.begin(), values.size()), options);
     }
 
+    // ---- the rows of one key
+    /// Replaces, without logging, the rows whose text fields `keyFields` (";"-separated) hold
+    /// one of `dropKeys` (one text per field, compared without trailing blanks) by `rows`: what
+    /// the server stored for one order after its save, the rest staying as loaded. The rows are
+    /// taken to be sorted by the key fields (texts compared byte by byte), as a load sorted by
+    /// them gives them; each new row goes where that order puts its key, after the rows of an
+    /// equal key, so the packet's own order holds among its rows. Observers hear DataReplaced;
+    /// the cursor stays on its row when that row stays, else it goes to the first new row shown,
+    /// else keeps its position; after-scroll does not run. Returns the position of the first new
+    /// row shown, or -1. Posts a pending edit first.
+    int replaceKeyRows(std::string_view keyFields, const std::vector<std::vector<std::string>>& dropKeys,
+                       DataPacket rows);
+
     // ---- change log
     bool logChanges = true;
     int changeCount() const;

@@ -21,6 +21,10 @@
 
 namespace data {
 
+/// A packet's rows in `mine`: given over as they are when the stored fields are the same, else
+/// taken cell by cell by name (converted; a field the packet lacks is null).
+std::vector<Row> rowsInLayout(DataPacket packet, const RowLayout& mine);
+
 // Restores a value on scope exit, also when an event throws.
 template <typename T>
 class Restore {

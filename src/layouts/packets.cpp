@@ -242,6 +242,12 @@ const Packet& produtoCompra()
     return packet;
 }
 
+const Packet& capacidadeDias()
+{
+    static const Packet packet = Packet::answer({date(DTDIA), number(QTCAPACDIA), number(QTRESERVADA)});
+    return packet;
+}
+
 const Packet& erro()
 {
     static const Packet packet = Packet::answer({

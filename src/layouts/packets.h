@@ -34,6 +34,7 @@ const Packet& desconto();  ///< automatic discounts
 const Packet& itemPrecoBase();
 const Packet& vdDepto();
 const Packet& produtoCompra();
+const Packet& capacidadeDias();  ///< a product's capacity and booked quantity per delivery day
 
 // The closing answer's lists.
 const Packet& erro();

@@ -9,10 +9,13 @@
 //   Scroll      the next order made current with the items page in front (the items narrowed
 //               to it, its total summed) / the same scroll in a window on the demo branch (a
 //               handful of orders); `slowdown`.
-//   Confirm     a new order with ten items entered through the item chain (not timed), then
-//               Confirm (its checks, SetEncomenda, the branch reloaded, the order current again)
-//               / raw inserts of the rows that save wrote; `rate_ratio` = confirmed orders per
-//               second / floor's.
+//   Confirm     a typical new order (five items of five products, the client's two payment
+//               terms, one remark) entered as the clerk enters it (not timed), then Confirm (its
+//               checks, the number, SetEncomenda, the saved order read back and put in place,
+//               the order current again) / the same work on the engine's C API: raw inserts of
+//               the rows that save wrote and the five statements of the list run for that one
+//               order; `slowdown`. Beside it, one save of the same order through the server
+//               (GetPrxEncomenda and SetEncomenda, no screen): `per_save` = Confirm / that save.
 //   Close       "Gerar Pedidos" on a pending order (its sales orders generated, the branch
 //               reloaded) / the engine's export of the list, which the close reloads; `slowdown`.
 //   NewItem     a new item row of the current order posted through the item chain / the same
@@ -33,10 +36,14 @@
 
 #include "ui_cli_ore00200.h"
 
+#include "order_window/header/client_selection.h"
+
 #include "host/controls/dateedit.h"
 #include "host/error_path.h"
+#include "host/forms/pagecontrol.h"
 #include "host/host_services.h"
 #include "server/embedded_server.h"
+#include "server/methods/order_list_sql.h"
 
 #include <QApplication>
 #include <QDate>
@@ -81,15 +88,15 @@ struct BranchWindow {
         if (headers().eof()) headers().first();
     }
     /// One item row of the current order, as the clerk types it (into the row a new order opens
-    /// with, else appended); false when a check refused it.
-    bool newItem() {
-        return window->runCommand([this] {
+    /// with, else appended), at the product's base price; false when a check refused it.
+    bool newItem(const char* product = "2.01.001", double basePrice = 90.0) {
+        return window->runCommand([this, product, basePrice] {
             data::RecordSet& rows = items();
             if (!rows.editing()) rows.append();
-            rows.field("CDARVPROD").setValue(data::Value("2.01.001"));
+            rows.field("CDARVPROD").setValue(data::Value(product));
             rows.field("QTITEMORCEVE").setValue(data::Value(2.0));
-            rows.field("VRITEMORCEVE").setValue(data::Value(90.0));  // the base price
-            window->itemEntry().Vd_CdProduto();                      // the product's checks
+            rows.field("VRITEMORCEVE").setValue(data::Value(basePrice));
+            window->itemEntry().Vd_CdProduto();  // the product's checks
             rows.post();
         });
     }
@@ -192,8 +199,15 @@ void newItem(benchmark::State& state, Engine engine) {
     besideDemoBranch(state, engine, [](BranchWindow& window) { return window.newItem(); });
 }
 
-/// New, the header filled as the clerk fills it, ten items entered; false when a check refused
-/// an item.
+/// Five products of price table 01 with their base prices, none inside a lead time.
+constexpr std::pair<const char*, double> kTypicalItems[] = {
+    {"1.01.002", 45.0}, {"2.01.001", 90.0}, {"2.02.001", 95.0}, {"2.01.002", 85.0}, {"2.02.002", 10.0}};
+/// The registered client whose payment form brings two terms.
+constexpr const char* kTypicalClient = "11222333000181";
+
+/// New, the header filled as the clerk fills it (the client's payment form and its two terms
+/// taken over), the typical items and one external remark entered; false when a check refused
+/// something.
 bool enterOrder(BranchWindow& branch) {
     TfrmEncomenda& window = *branch.window;
     auto& ui = window.ui();
@@ -205,20 +219,82 @@ bool enterOrder(BranchWindow& branch) {
     header.field("CDVENDEDOR").setValue(data::Value("0001"));
     header.field("CDTPRECEOREV").setValue(data::Value("01"));
     header.field("CDPRECOBASE").setValue(data::Value("01"));
-    header.field("NRINSJURCLIE").setValue(data::Value("12345678909"));
+    header.field("NRINSJURCLIE").setValue(data::Value(kTypicalClient));
+    // Leaving the client's number, as the clerk does: its remarks shown, its payment settings taken.
+    host::DialogHook::answer([](QDialog& remarks) { remarks.accept(); });
+    if (!window.runCommand([&window] { window.clientSelection().Vd_Cliente(false, true); })) return false;
+    if (window.context().cdsPrazoPgto.recordCount() != 2) return false;
     window.showPage(ui.tshItens);
-    for (int item = 0; item < 10; ++item)
-        if (!branch.newItem()) return false;
+    for (const auto& [product, price] : kTypicalItems)
+        if (!branch.newItem(product, price)) return false;
+    window.showPage(ui.tshObservacao);
+    ui.pgcObservacoes->setActivePage(ui.tshObsExt);
+    window.sbtIncluirClick();
+    window.context().cdsObsExtOrcaEv.field("TXOBSEXTOREV").setValue(data::Value("Entregar pela portaria dos fundos."));
     return true;
 }
 
-/// Orders the floor inserts beside each Confirm.
-constexpr int kFloorOrders = 50;
+/// One save of the order `number` as stored, through the server alone, as a new order:
+/// GetPrxEncomenda, then SetEncomenda with the header, items, remark and terms as inserts.
+/// Seconds, or a negative number when the server refused it.
+double saveThroughServer(BranchWindow& branch, const std::string& number) {
+    EncomendaContext& ctx = branch.window->context();
+    const QString branchCode = QString::fromLatin1(bench_support::kBranch);
+    const QString stored = QString::fromStdString(number);
+    const rpc::Array order = ctx.rdmEncomenda.GetEncomenda(branchCode, stored, stored, {}, {}, {}, {}, {}, {}, {}).asArray();
+    const data::DataPacket terms = ctx.rdmEncomenda.GetPrazoPgto(stored, branchCode, QStringLiteral("00")).asPacket();
+    // Inserts of the stored rows, numbered as the server hands the number out.
+    const auto asInserts = [](const data::DataPacket& rows, const std::string& newNumber) {
+        if (rows.rowCount() == 0) return rpc::Variant();
+        data::RecordSet copy("copia", rows.fields());
+        copy.createDataSet();
+        for (std::size_t row = 0; row < rows.rowCount(); ++row) {
+            copy.append();
+            for (std::size_t field = 0; field < rows.fields().size(); ++field)
+                copy.field(field).setValue(rows.rows[row].value(*rows.layout, field));
+            copy.field("NRORCAEVENTO").setValue(data::Value(newNumber));
+            if (copy.findField("CDALTEORCEVE")) copy.field("CDALTEORCEVE").clear();
+            copy.post();
+        }
+        return rpc::Variant(copy.delta());
+    };
+    const auto start = Clock::now();
+    try {
+        const std::string newNumber = ctx.rdmEncomenda.GetPrxEncomenda(branchCode, QStringLiteral("0001")).toValue().toString();
+        ctx.rdmEncomenda.SetEncomenda(asInserts(order.at(0).asPacket(), newNumber), asInserts(order.at(1).asPacket(), newNumber),
+                                      asInserts(order.at(2).asPacket(), newNumber), QStringLiteral("ALTERA"), nullptr,
+                                      nullptr, nullptr, asInserts(terms, newNumber));
+    } catch (const std::exception&) {
+        return -1;
+    }
+    return seconds(Clock::now() - start);
+}
+
+/// The C-API floor of reading one order back: the list's five statements for that order alone,
+/// with the filter the server builds for a number range of one number.
+double readOrderFloorSeconds(const bench_support::LargeBranch& large, const std::string& number) {
+    namespace sql = server::methods::order_list_sql;
+    const auto statements = sql::statements(" WHERE O.CDFILIAL = $1 AND O.NRORCAEVENTO >= $2 AND O.NRORCAEVENTO <= $3", "$1");
+    const bench_support::CellRow params{bench_support::Cell::ofText(bench_support::kBranch),
+                                        bench_support::Cell::ofText(number), bench_support::Cell::ofText(number)};
+    bench_support::EngineConnection db(large);
+    const auto start = Clock::now();
+    std::size_t rows = 0;
+    for (const std::string* statement :
+         {&statements.headers, &statements.items, &statements.external, &statements.internal})
+        rows += db.query(*statement, params).size();
+    rows += db.query(statements.parameters, {bench_support::Cell::ofText(bench_support::kBranch)}).size();
+    const double elapsed = seconds(Clock::now() - start);
+    return rows > 0 ? elapsed : -1;
+}
+
+/// Orders the floor inserts beside each Confirm, for its time per order.
+constexpr int kFloorOrders = 20;
 
 void confirm(benchmark::State& state, Engine engine) {
     BranchWindow& large = *screen(engine).large;
     host::DialogHook::clearShown();
-    double total = 0, floorSeconds = 0;
+    double total = 0, floorSeconds = 0, saveSeconds = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
         const bool entered = enterOrder(large);
@@ -232,17 +308,26 @@ void confirm(benchmark::State& state, Engine engine) {
         const double elapsed = seconds(Clock::now() - start);
         state.SetIterationTime(elapsed);
         total += elapsed;
-        const bench_support::SaveFloor floor(current->branch, bench_support::kBranch,
-                                             large.headers().field("NRORCAEVENTO").asString());
-        floorSeconds += kFloorOrders / floor.ordersPerSecond(1, kFloorOrders);
+        const std::string number = large.headers().field("NRORCAEVENTO").asString();
+        const double save = saveThroughServer(large, number);
+        const double read = readOrderFloorSeconds(current->branch, number);
+        if (save < 0 || read < 0) {
+            state.SkipWithError(("a gravação ou a leitura de referência falhou: " + shownMessages()).c_str());
+            return;
+        }
+        saveSeconds += save;
+        const bench_support::SaveFloor floor(current->branch, bench_support::kBranch, number);
+        floorSeconds += 1 / floor.ordersPerSecond(1, kFloorOrders) + read;
         rows = floor.rows();
     }
     const double runs = static_cast<double>(state.iterations());
-    const double floorRate = kFloorOrders * runs / floorSeconds;
+    state.counters["orders"] = large.headers().recordCount();
     state.counters["saved_rows"] = static_cast<double>(rows);
-    state.counters["confirm_s"] = total / runs;
-    state.counters["floor_orders_per_s"] = floorRate;
-    state.counters["rate_ratio"] = runs / total / floorRate;
+    state.counters["confirm_ms"] = total / runs * 1000;
+    state.counters["save_ms"] = saveSeconds / runs * 1000;
+    state.counters["floor_ms"] = floorSeconds / runs * 1000;
+    state.counters["per_save"] = total / saveSeconds;
+    state.counters["slowdown"] = total / floorSeconds;
 }
 
 void close(benchmark::State& state, Engine engine) {
@@ -278,7 +363,7 @@ void registerAll() {
         benchmark::RegisterBenchmark(("Scroll/" + name).c_str(), scroll, engine)
             ->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Confirm/" + name).c_str(), confirm, engine)
-            ->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+            ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Close/" + name).c_str(), close, engine)
             ->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
         benchmark::RegisterBenchmark(("NewItem/" + name).c_str(), newItem, engine)

@@ -7,6 +7,7 @@
 #include "server/method_registry.h"
 #include "server/methods/order_common.h"
 #include "layouts/packets.h"
+#include "server/methods/product_capacity.h"
 
 #include <QDate>
 
@@ -81,25 +82,11 @@ rpc::Variant getParamOre(const Call& call, const rpc::Array& args)
 
     const rpc::Variant mode(messageMode(call.store.scalar(
         "SELECT IDMENSCAPPROD FROM PRODUTO WHERE CDPRODUTO = :P_CDPRODUTO", {{"P_CDPRODUTO", data::Value(product)}})));
-    const SqlParams productAtBranch{{"P_CDFILIAL", data::Value(branch)}, {"P_CDPRODUTO", data::Value(product)}};
-    const auto capacity = call.store.scalar(
-        "SELECT QTCAPACDIA FROM CAPACPRODFIL WHERE CDFILIAL = :P_CDFILIAL AND CDPRODUTO = :P_CDPRODUTO", productAtBranch);
-    if (!capacity || capacity->isNull() || !delivery)
+    const auto capacity = capacity::dailyCapacity(call.store, branch, product);
+    if (!capacity || !delivery)
         return rpc::Array{rpc::Variant(), mode};
-
-    SqlParams params = productAtBranch;
-    params.emplace_back("P_DTDE", data::Value(*data::DateTime::fromParts(*delivery, 0, 0)));
-    params.emplace_back("P_DTATE", data::Value(*data::DateTime::fromParts(data::Date{delivery->days + 1}, 0, 0)));
-    params.emplace_back("P_NRORCAEVENTO", data::Value(order.number));
-    params.emplace_back("P_NRSEQORCAEVE", data::Value(order.sequence));
-    const auto ordered = call.store.scalar(
-        "SELECT SUM(I.QTITEMORCEVE) FROM ITEMORCAEVEN I JOIN ORCAEVENTO O ON O.CDFILIAL = I.CDFILIAL"
-        " AND O.NRORCAEVENTO = I.NRORCAEVENTO AND O.NRSEQORCAEVE = I.NRSEQORCAEVE"
-        " WHERE I.CDFILIAL = :P_CDFILIAL AND I.CDPRODUTO = :P_CDPRODUTO AND O.IDSITUORCEVE IN ('1', '2', '3')"
-        " AND O.DTHRENTROREV >= :P_DTDE AND O.DTHRENTROREV < :P_DTATE"
-        " AND NOT (O.NRORCAEVENTO = :P_NRORCAEVENTO AND O.NRSEQORCAEVE = :P_NRSEQORCAEVE)",
-        params);
-    const double balance = capacity->toDouble() - (ordered ? ordered->toDouble() : 0.0) - quantity;
+    const double booked = capacity::bookedPerDay(call.store, branch, product, *delivery, *delivery, order).front();
+    const double balance = *capacity - booked - quantity;
     return rpc::Array{rpc::Variant(balance), mode};
 }
 

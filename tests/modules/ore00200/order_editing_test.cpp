@@ -5,13 +5,18 @@
 
 #include "demo_window_fixture.h"
 
+#include "order_window/items/item_entry.h"
 #include "order_window/shell/window_frame.h"
 
 #include "host/controls/dateedit.h"
 #include "host/controls/dbgrid.h"
 #include "host/forms/pagecontrol.h"
+#include "server/store.h"
 
 #include <QDate>
+
+#include <algorithm>
+#include <memory>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -353,6 +358,152 @@ TEST_F(OrderEntry, TheItemsPageShowsTheOrderBeingChanged) {
     ASSERT_GT(items.recordCount(), 0);
     for (int row = 0; row < items.recordCount(); ++row)
         EXPECT_EQ(items.valueAt(row, items.field("NRORCAEVENTO").index()).toString(), "0000000002");
+}
+
+/// Confirm reads the saved order back alone: what the server stored shows, the other orders keep
+/// what the list loaded until Refresh, and the list keeps the server's sort.
+class ConfirmReload : public OrderEntry {
+protected:
+    server::Store& store() {
+        if (!store_) store_ = std::make_unique<server::Store>(server::DatabaseUrl::parse("sqlite:" + server->databasePath()));
+        return *store_;
+    }
+    /// A second clerk's change of another order, straight into the database.
+    void otherClerkSetsContact(const char* number, const char* contact) {
+        store().execCount("UPDATE ORCAEVENTO SET NMCONTCLIENC = :P_CONTATO WHERE CDFILIAL = '0001' AND NRORCAEVENTO = :P_NR",
+                          {{"P_CONTATO", data::Value(contact)}, {"P_NR", data::Value(number)}});
+    }
+    /// Every row of `rows` (filter ignored) as "number/sequence" and, when given, a field's text.
+    static std::vector<std::string> rowsOf(const data::RecordSet& rows, const char* field = nullptr) {
+        const data::DataPacket all = rows.data();
+        std::vector<std::string> keys;
+        for (std::size_t row = 0; row < all.rowCount(); ++row) {
+            std::string key = all.value(row, "NRORCAEVENTO").toString() + "/" + all.value(row, "NRSEQORCAEVE").toString();
+            if (field) key += " " + all.value(row, field).toString();
+            keys.push_back(key);
+        }
+        return keys;
+    }
+    std::string contactInList(const char* number) {
+        const data::DataPacket all = header().data();
+        for (std::size_t row = 0; row < all.rowCount(); ++row)
+            if (all.value(row, "NRORCAEVENTO").toString() == number) return all.value(row, "NMCONTCLIENC").toString();
+        return "(none)";
+    }
+    void refresh() {
+        window->showPage(window->tshFolhaDados());
+        window->sbtVerificar()->click();
+    }
+    std::unique_ptr<server::Store> store_;
+};
+
+TEST_F(ConfirmReload, ANewOrderShowsWhatTheServerStoredAndTheOtherOrdersStayAsLoaded) {
+    startNewOrder();
+    fillHeader();
+    window->showPage(ui().tshItens);
+    ASSERT_TRUE(window->runCommand([this] {
+        data::RecordSet& items = ctx().cdsItemOrcaEven;
+        ASSERT_EQ(items.state(), data::DataSetState::Insert) << "New's first item";
+        items.field("CDARVPROD").setValue(data::Value("2.01.001"));
+        items.field("QTITEMORCEVE").setValue(data::Value(2.0));
+        items.field("VRITEMORCEVE").setValue(data::Value(90.0));
+        window->itemEntry().Vd_CdProduto();
+        items.post();
+    })) << shownMessages();
+    otherClerkSetsContact("0000000005", "Outra Pessoa");
+    const std::string contactBefore = contactInList("0000000005");
+    const std::size_t itemsBefore = rowsOf(ctx().cdsItemOrcaEven).size();
+    confirm();
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+
+    const std::string number = headerText("NRORCAEVENTO");
+    ASSERT_FALSE(number.empty());
+    // Fields only the server writes are on screen.
+    EXPECT_EQ(headerText("CDALTEORCEVE"), number);
+    EXPECT_FALSE(header().field("DTINCLORCEVE").isNull());
+    // The items typed before the order had a number gave way to the stored ones.
+    const std::vector<std::string> items = rowsOf(ctx().cdsItemOrcaEven);
+    EXPECT_EQ(std::count(items.begin(), items.end(), number + "/00"), 1);
+    EXPECT_EQ(items.size(), itemsBefore) << "the typed item replaced, nothing left behind";
+    EXPECT_EQ(ctx().cdsTotalItem.recordCount(), 1) << "the saved order's total, narrowed to it";
+    EXPECT_DOUBLE_EQ(ctx().cdsTotalItem.field("VRTOTALITEM").asFloat(), 180.0);
+    EXPECT_EQ(contactInList("0000000005"), contactBefore) << "another order is not read again at Confirm";
+
+    const std::vector<std::string> afterConfirm = rowsOf(header()), itemsAfterConfirm = rowsOf(ctx().cdsItemOrcaEven, "NRITEMORCEVE");
+    refresh();
+    EXPECT_EQ(rowsOf(header()), afterConfirm) << "the list in the server's order";
+    EXPECT_EQ(rowsOf(ctx().cdsItemOrcaEven, "NRITEMORCEVE"), itemsAfterConfirm);
+    EXPECT_EQ(contactInList("0000000005"), "Outra Pessoa") << "Refresh shows the other clerk's change";
+    EXPECT_EQ(headerText("NRORCAEVENTO"), number);
+}
+
+TEST_F(ConfirmReload, AnOrderSavedOutOfTheFilterStaysListedAndCurrentUntilRefresh) {
+    const auto day = [](int days) {
+        const QDate date = QDate::currentDate().addDays(days);
+        return *data::Date::fromYmd(date.year(), date.month(), date.day());
+    };
+    ctx().Filtro.DtEntregaDe = day(0);
+    ctx().Filtro.DtEntregaAte = day(10);
+    refresh();
+    ASSERT_TRUE(select("0000000002")) << "delivering in seven days";
+    window->showPage(window->tshFormulario());
+    window->sbtAlterar()->click();
+    type(ui().depEntrega, QDate::currentDate().addDays(20).toString(QStringLiteral("ddMMyyyy")));
+    leaveTo(ui().medHrEntrega);
+    confirm();
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    EXPECT_EQ(headerText("NRORCAEVENTO"), "0000000002") << "the clerk sees the order just saved";
+    EXPECT_EQ(ui().depEntrega->date(), QDate::currentDate().addDays(20));
+    refresh();
+    EXPECT_FALSE(select("0000000002")) << "Refresh applies the filter";
+}
+
+TEST_F(ConfirmReload, AChangedOrderAndANewChildOrderKeepTheServersSortAndTheirDetails) {
+    ctx().Filtro.Situacao = QStringLiteral("13");
+    refresh();
+    ASSERT_TRUE(select("0000000002"));
+    window->sbtAlterar()->click();
+    type(ui().dbeContCli, QStringLiteral("Dona Rosa"));
+    confirm();
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    EXPECT_EQ(headerText("NRORCAEVENTO"), "0000000002");
+    EXPECT_EQ(headerText("NMCONTCLIENC"), "Dona Rosa");
+    const std::vector<std::string> headers = rowsOf(header()), items = rowsOf(ctx().cdsItemOrcaEven, "NRITEMORCEVE"),
+                                   remarks = rowsOf(ctx().cdsObsInt, "CDDEPTO");
+    refresh();
+    EXPECT_EQ(rowsOf(header()), headers);
+    EXPECT_EQ(rowsOf(ctx().cdsItemOrcaEven, "NRITEMORCEVE"), items);
+    EXPECT_EQ(rowsOf(ctx().cdsObsInt, "CDDEPTO"), remarks);
+
+    // A child of the closed order 3, which has child 01: the server gives it 02, listed after 01.
+    ASSERT_TRUE(select("0000000003"));
+    ASSERT_TRUE(window->frame().sbtEncoFilha->isEnabled());
+    window->frame().sbtEncoFilha->click();
+    ASSERT_EQ(header().state(), data::DataSetState::Insert) << shownMessages();
+    data::RecordSet& childItems = ctx().cdsItemOrcaEven;
+    ASSERT_EQ(childItems.state(), data::DataSetState::Insert);
+    childItems.field("CDPRODUTO").setValue("1002");
+    childItems.field("CDARVPROD").setValue("1.01.002");
+    childItems.field("NMPRODUTO").setValue("Torta de limão");
+    childItems.field("QTITEMORCEVE").setValue(1.0);
+    childItems.field("VRITEMORCEVE").setValue(45.0);
+    childItems.field("IDAPRPROENTR").setValue("P");
+    childItems.field("IDITOREVPROD").setValue("N");
+    childItems.field("NRITEMORCEVE").setValue("0000000001");
+    window->sbtConfirmar()->click();
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    EXPECT_EQ(headerText("NRORCAEVENTO"), "0000000003");
+    EXPECT_EQ(headerText("NRSEQORCAEVE"), "02");
+    const std::vector<std::string> withChild = rowsOf(header());
+    const auto child = std::find(withChild.begin(), withChild.end(), "0000000003/02");
+    ASSERT_NE(child, withChild.end());
+    EXPECT_EQ(*(child - 1), "0000000003/01");
+    const std::vector<std::string> childRows = rowsOf(ctx().cdsItemOrcaEven);
+    EXPECT_EQ(std::count(childRows.begin(), childRows.end(), "0000000003/*"), 0) << "the local sequence is gone";
+    const std::vector<std::string> itemsWithChild = rowsOf(ctx().cdsItemOrcaEven, "NRITEMORCEVE");
+    refresh();
+    EXPECT_EQ(rowsOf(header()), withChild);
+    EXPECT_EQ(rowsOf(ctx().cdsItemOrcaEven, "NRITEMORCEVE"), itemsWithChild);
 }
 
 }  // namespace

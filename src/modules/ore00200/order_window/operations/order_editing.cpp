@@ -213,17 +213,16 @@ void OrderEditing::sbtConfirmarClick() {
     const rpc::Variant externalDelta = services::deltaOrNull(ctx_.cdsObsExtOrcaEv);
     deliveryAddress_.Vd_EnderecoEntrega();
 
-    rpc::Variant answer;
-    {
-        host::BusyGuard busy(ctx_.services.mainWindow(), 1);
-        answer = ctx_.rdmEncomenda.SetEncomenda(headerDelta, itemsDelta, externalDelta,
-                                                QString::fromLatin1(services::OperacaoAltera), newClientDelta,
-                                                internalDelta, personsDelta, termsDelta);
-    }
+    // One indicator while the order is saved and read back: putting it up costs as much as the read.
+    host::BusyGuard busy(ctx_.services.mainWindow(), 1);
+    const rpc::Variant answer = ctx_.rdmEncomenda.SetEncomenda(headerDelta, itemsDelta, externalDelta,
+                                                               QString::fromLatin1(services::OperacaoAltera),
+                                                               newClientDelta, internalDelta, personsDelta, termsDelta);
     for (data::RecordSet* rows : ctx_.orderRecordSets())
         if (rows->active() && rows->changeCount() > 0) rows->mergeChangeLog();
 
-    OrderKey saved = OrderKey::of(ctx_);
+    const OrderKey shown = OrderKey::of(ctx_);
+    OrderKey saved = shown;
     ModuleState& state = ctx_.state;
     const rpc::Array& elements = answer.asArray();
     const auto element = [&elements](std::size_t index) {
@@ -235,7 +234,7 @@ void OrderEditing::sbtConfirmarClick() {
     state.stFili = shortText(saved.branch);
     state.stOrca = shortText(saved.number);
     state.stSeq = shortText(saved.sequence);
-    loading_.reload(saved.branch, saved.number, saved.sequence);
+    loading_.reloadOrder(shown, saved);
     if (ctx_.cdsEndeNovoClie.active()) ctx_.cdsEndeNovoClie.emptyDataSet();
 }
 

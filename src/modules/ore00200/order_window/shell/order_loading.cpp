@@ -1,6 +1,7 @@
 #include "order_loading.h"
 
 #include "order_window/cli_ore00200.h"
+#include "order_window/current_order.h"
 #include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
 #include "order_window/header/client_mode.h"
@@ -47,6 +48,28 @@ std::array<rpc::PacketPtr, 6> packetsOf(const EncomendaContext& context, const r
         packets[i] = elements[i].packet();
     }
     return packets;
+}
+
+/// The fields that tell one order's rows from another's in a list, which holds one branch; the
+/// server sorts every packet of the list by them.
+constexpr std::string_view orderOfRow = "NRORCAEVENTO;NRSEQORCAEVE";
+
+std::vector<std::string> keyTexts(const QString& number, const QString& sequence) {
+    return {number.toStdString(), sequence.toStdString()};
+}
+
+/// The rows of `packet` that belong to the order `key` (a read by number brings its child
+/// orders too).
+data::DataPacket rowsOf(const data::DataPacket& packet, const OrderKey& key) {
+    data::DataPacket rows(packet.layout);
+    const auto number = static_cast<std::size_t>(packet.layout->indexOf("NRORCAEVENTO"));
+    const auto sequence = static_cast<std::size_t>(packet.layout->indexOf("NRSEQORCAEVE"));
+    const std::string wantedNumber = key.number.toStdString(), wantedSequence = key.sequence.toStdString();
+    for (const data::Row& row : packet.rows)
+        if (data::text_util::withoutTrailingBlanks(row.text(*packet.layout, number)) == wantedNumber &&
+            data::text_util::withoutTrailingBlanks(row.text(*packet.layout, sequence)) == wantedSequence)
+            rows.rows.push_back(row);
+    return rows;
 }
 
 /// Holds back a record set's after-scroll handling while it lives.
@@ -172,6 +195,29 @@ void OrderLoading::reload(const QString& branch, const QString& number, const QS
     }
     // A row found is shown by its after-scroll; otherwise the first row is shown now.
     if (!shown) cdsOrcaEventoAfterScroll();
+}
+
+void OrderLoading::reloadOrder(const OrderKey& shown, const OrderKey& saved) {
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    const auto packets = packetsOf(ctx_, ctx_.rdmEncomenda.GetEncomenda(saved.branch, saved.number, saved.number, {},
+                                                                        {}, {}, {}, {}, {}, {}));
+    // The rows on screen under the order's former key go too; so do a new order's details,
+    // typed before it had a number.
+    const std::vector<std::vector<std::string>> replaced{keyTexts(shown.number, shown.sequence),
+                                                         keyTexts(saved.number, saved.sequence),
+                                                         keyTexts({}, shown.sequence)};
+    {
+        SuspendedAfterScroll suspended(header);
+        const std::pair<data::RecordSet*, std::size_t> details[] = {
+            {&ctx_.cdsItemOrcaEven, 1}, {&ctx_.cdsObsExtOrcaEv, 2}, {&ctx_.cdsTotalItem, 3}, {&ctx_.cdsObsInt, 5}};
+        for (const auto& [rows, packet] : details)
+            if (rows->active()) rows->replaceKeyRows(orderOfRow, replaced, rowsOf(*packets[packet], saved));
+        // The saved order's row was current: the cursor is now on its stored row.
+        header.replaceKeyRows(orderOfRow, replaced, rowsOf(*packets[0], saved));
+    }
+    ctx_.state.stNrOrcaFilho.clear();
+    screenState_.Habilita();
+    cdsOrcaEventoAfterScroll();
 }
 
 void OrderLoading::showCurrentOrder() {

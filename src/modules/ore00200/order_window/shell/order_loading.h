@@ -10,6 +10,7 @@
 namespace ore00200 {
 
 struct EncomendaContext;
+struct OrderKey;
 class DeliveryAddress;
 class ScreenState;
 
@@ -29,6 +30,13 @@ public:
     /// The same load, then the order of that key current when it is listed (compared without
     /// regard to case), else the first.
     void reload(const QString& branch, const QString& number, const QString& sequence);
+    /// After a save: the saved order read back alone and its rows (header, items, observations,
+    /// item totals) replaced by what the server stored, where the server's sort puts them; the
+    /// other orders stay as loaded until the next Refresh. `shown` is the key the order had on
+    /// screen (a new order's details carry no number yet, a new child order's sequence is "*").
+    /// The saved order stays listed, and current, also when it no longer matches the filter.
+    /// The busy indicator is the caller's: Confirm keeps its own up over the save and this read.
+    void reloadOrder(const OrderKey& shown, const OrderKey& saved);
     /// The header's after-scroll handling; the page change runs it too.
     void cdsOrcaEventoAfterScroll();
 
