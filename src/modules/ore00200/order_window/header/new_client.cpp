@@ -151,7 +151,6 @@ void NewClient::abreDadosNovoCliente() {
 }
 
 void NewClient::cdsEndeNovoClieBeforePost() {
-    Vd_EnderecoCliente();
     stampKey(ctx_.cdsEndeNovoClie, OrderKey::of(ctx_));
 }
 
@@ -170,14 +169,26 @@ void NewClient::Vd_EnderecoCliente() {
     // A child order is its parent's client's: the data given with the parent stand.
     if (data::text_util::withoutTrailingBlanks(ctx_.cdsOrcaEvento.field("NRSEQORCAEVE").asString()) != codes::SeqPrincipal) return;
     data::RecordSet& rows = ctx_.cdsEndeNovoClie;
-    // The row being entered is the current order's.
-    if (rows.active() && rows.editing()) return;
     const OrderKey key = OrderKey::of(ctx_);
-    carregaLinhas(key);
-    if (findRowOf(rows, key) >= 0) return;
+    // The row being entered is the current order's; a row that holds no address, being entered
+    // or posted (the new-client screen closed as it came), is no new client's data.
+    const bool entering = rows.active() && rows.editing();
+    if (!entering) {
+        carregaLinhas(key);
+        const int position = findRowOf(rows, key);
+        if (position >= 0) rows.moveTo(position);
+        if (position >= 0 && !trimmed(rows.field("DSENDECLIORE")).isEmpty()) return;
+    } else if (!trimmed(rows.field("DSENDECLIORE")).isEmpty()) {
+        return;
+    }
 
     host::MensErro(ctx_.Msg("ENDCLI_N_INF"), false);
-    rows.append();
+    if (!entering) {
+        if (findRowOf(rows, key) < 0)
+            rows.append();
+        else
+            rows.edit();
+    }
     abreDadosNovoCliente();
     ctx_.cdsEndeNovoClieAux.copyFrom(rows);
     ctx_.state.boValidaEndNovoCli = true;

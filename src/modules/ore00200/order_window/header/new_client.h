@@ -27,9 +27,11 @@ public:
 
     /// The address-at-entry check. Only with the branch's stage "L" (IDETAPENDCLIINF), "Novo
     /// Cliente" checked and a name given: when the current order has no new-client row (a saved
-    /// one is read first), shows ENDCLI_N_INF without aborting, starts the row, opens ORE00105 on
-    /// it and sets boValidaEndNovoCli, so that the operation that asked stops without sending.
-    /// Confirm clears boValidaEndNovoCli before calling it; posting the row calls it too.
+    /// one is read first), or its row, being entered or posted, holds no address (ORE00105 closed
+    /// as it came), shows ENDCLI_N_INF without aborting, starts or resumes the row, opens
+    /// ORE00105 on it and sets boValidaEndNovoCli, so that the operation that asked stops without
+    /// sending. Confirm clears boValidaEndNovoCli and calls it before anything is posted; the
+    /// row's own post does not, since ORE00105 posts it too and must not reopen itself.
     void Vd_EnderecoCliente();
 
 private:
