@@ -17,6 +17,7 @@
 #include "server/store.h"
 
 #include <QDate>
+#include <QLabel>
 #include <QListWidget>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -115,6 +116,28 @@ TEST_F(ClerkDay, ANewClientLeftEmptyAtABranchThatAsksForItsAddressIsNotSaved) {
     window->sbtConfirmar()->click();
     EXPECT_FALSE(DialogHook::messages().contains(QStringLiteral("Endereço do cliente deve ser informado."))) << shownMessages();
     EXPECT_EQ(ordersOf("0002"), before);
+}
+
+TEST_F(ClerkDay, LeavingTheNameOfAnOrderTurnedToARegisteredClientOpensItsNewClientData) {
+    change("0000000002");  // Carla Mendes, not registered, with her data saved
+    QStringList opened;
+    const auto readScreen = [&opened](QDialog& dialog) {
+        if (auto* caption = dialog.findChild<QLabel*>(QStringLiteral("lblEncomenda"))) opened << caption->text();
+        dialog.reject();
+    };
+    type(ui().dbeNovoClie, QStringLiteral("Carla Mendes Souza"));  // her data are being changed
+    DialogHook::answer(readScreen);
+    click(ui().rbtJaCad);  // the name is left on the way: a new name opens her data
+    ASSERT_EQ(opened.size(), 1) << shownMessages();
+    ASSERT_TRUE(ui().rbtJaCad->isChecked());
+    ASSERT_EQ(ctx().cdsEndeNovoClie.state(), data::DataSetState::Edit);
+
+    DialogHook::answer(readScreen);
+    emit ui().dbeNovoClie->exit();  // left again, now for a registered client
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Encomenda 0000000002/00 - Filial 0001"),
+                                   QStringLiteral("Encomenda 0000000002/00 - Filial 0001")}));
+    EXPECT_EQ(ctx().cdsEndeNovoClie.state(), data::DataSetState::Edit);
+    EXPECT_EQ(ctx().cdsEndeNovoClie.field("NRORCAEVENTO").asString(), "0000000002");
 }
 
 // ---- an address edited by hand

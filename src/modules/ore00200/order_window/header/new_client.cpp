@@ -98,9 +98,25 @@ void NewClient::dbeNovoClieExit() {
                 header.field(field).clear();
         }
     }
-    if (!ctx_.ui.rbtNovoClie->isChecked() || !header.editing() || !rows.editing()) return;
-    if (!nome.isEmpty() && nome != nomeAberto_) abreDadosNovoCliente();
-    ctx_.cdsEndeNovoClieAux.copyFrom(rows);
+    if (ctx_.ui.rbtNovoClie->isChecked() && header.editing() && rows.active() && rows.editing()) {
+        if (!nome.isEmpty() && nome != nomeAberto_) abreDadosNovoCliente();
+        ctx_.cdsEndeNovoClieAux.copyFrom(rows);
+        return;
+    }
+    // A registered client's order whose new-client data are being changed: the row of the order
+    // the form shows is the one ORE00105 edits.
+    if (header.state() != data::DataSetState::Edit || !rows.active() || rows.state() != data::DataSetState::Edit) return;
+    auto& ui = ctx_.ui;
+    const OrderKey shown{ctx_.cdFilial(), ui.medNrOrcamento->Text(), ui.edtNrSeq->text()};
+    if (!rowHasKey(rows, rows.recNo(), shown)) {
+        rows.post();
+        if (const int position = findRowOf(rows, shown); position >= 0) rows.moveTo(position);
+        rows.edit();
+    }
+    limpaOutrosIntervenientes(shown);
+    ctx_.services.LoadBPL(moduloNovoCliente, {chamadorEncomenda, shown.branch, shown.number, shown.sequence, false,
+                                              host::moduleRef(ctx_.dtsEndeNovoClie),
+                                              host::moduleRef(ctx_.dtsInteclieOrev)});
 }
 
 void NewClient::iniciaLinha() {

@@ -4,6 +4,10 @@
 // cdsEndeNovoClie and the persons acting for it the rows of cdsInteclieOrev, both edited in the
 // suite's screen ORE00105, which is opened when a new name is entered.
 //
+// Leaving the name opens ORE00105 for a new name; for an order changed to a registered client
+// whose new-client data are still being changed, it opens ORE00105 on the row of the order the
+// form shows, so that those data are finished where they are kept.
+//
 // The row edited, stamped and handed to ORE00105 is always the current order's: a saved order's
 // row is read from the server (GetGeral) before it is started or checked, and rows of another
 // order without unsaved changes are dropped first. The row takes the header's key when posted.
