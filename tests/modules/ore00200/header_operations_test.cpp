@@ -147,6 +147,8 @@ struct HandEditCase {
     std::function<void(ClerkDay&)> alsoChange;
 };
 
+void PrintTo(const HandEditCase& c, std::ostream* os) { *os << c.name; }
+
 class TypedAddress : public ClerkDay, public testing::WithParamInterface<HandEditCase> {
 public:
     void typeInto(QWidget* edit, const QString& text) { type(edit, text); }
