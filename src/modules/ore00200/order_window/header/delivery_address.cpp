@@ -76,6 +76,9 @@ void load(data::RecordSet& rows, const rpc::Variant& packet) {
 /// The first element of an answer that is an array of packets.
 const rpc::Variant& firstPacket(const rpc::Variant& answer) { return answer.asArray().at(0); }
 
+/// The source code of a new client's address: its data have no code of their own.
+const QString fonteNovoCliente = QString::fromLatin1(codes::ClienteNovo.data(), qsizetype(codes::ClienteNovo.size()));
+
 /// Copies the current row of `rows` into the header's address, or clears the address when
 /// `rows` holds none.
 void copyAddress(data::RecordSet& header, const data::RecordSet& rows, Source source) {
@@ -128,8 +131,7 @@ DeliveryAddress::FillSource DeliveryAddress::currentSource() const {
     switch (source.type) {
         case 0: source.code = ctx_.cdFilial(); break;
         case 1:
-            source.code = ui.rbtNovoClie->isChecked() ? QString::fromLatin1(codes::ClienteNovo.data(), 1)
-                                                      : qtext(header.field("CDCLIENTE"));
+            source.code = ui.rbtNovoClie->isChecked() ? fonteNovoCliente : qtext(header.field("CDCLIENTE"));
             break;
         case 2: source.code = ui.dbeFiliDest->text().trimmed(); break;
         default: break;
@@ -148,9 +150,8 @@ void DeliveryAddress::headerStateChanged() {
             switch (filledFrom_.type) {
                 case 0: filledFrom_.code = qtext(header.field("CDFILIAL")); break;
                 case 1:
-                    filledFrom_.code = qtext(header.field("IDSITCLIOREV")) == QString::fromLatin1(codes::ClienteNovo.data(), 1)
-                                           ? QString::fromLatin1(codes::ClienteNovo.data(), 1)
-                                           : qtext(header.field("CDCLIENTE"));
+                    filledFrom_.code = qtext(header.field("IDSITCLIOREV")) == fonteNovoCliente ? fonteNovoCliente
+                                                                                          : qtext(header.field("CDCLIENTE"));
                     break;
                 case 2: filledFrom_.code = qtext(header.field("CDFILDESTENC")); break;
                 default: break;

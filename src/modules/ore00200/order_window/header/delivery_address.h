@@ -15,8 +15,8 @@
 // replaces the delivery address, a browsing header going into edit. The button is enabled
 // exactly for a pending main order of a registered client delivered at the client, whatever
 // enables or disables the group it sits in: it takes its rule again whenever its state, the
-// client mode, the delivery type or the current order changes. The delivery-type combo only picks one of its three items; no key
-// types into it.
+// client mode, the delivery type or the current order changes. The delivery-type combo only
+// picks one of its three items; no key types into it.
 
 #include <QObject>
 #include <QString>
