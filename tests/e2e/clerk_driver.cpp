@@ -51,6 +51,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -443,14 +444,18 @@ private:
 
     QString close(const QString& number, const QString& sequence) {
         select(number, sequence);
-        // A list of what kept the order open (ORE00202 or ORE00610) is read and closed.
+        // The clerk confirms the closing; a list of what kept the order open (ORE00202 or
+        // ORE00610) is read and closed.
+        DialogHook::answer(host::mrYes);
         QString listed;
         DialogHook::answer([&listed](QDialog& list) {
             if (auto* text = list.findChild<QPlainTextEdit*>(QStringLiteral("memInforma"))) listed = text->toPlainText();
             if (auto* ok = list.findChild<QAbstractButton*>(QStringLiteral("btnOK"))) ok->click();
         });
         click(button("sbtGeraPed"));
-        const QString said = shownTexts();
+        QString said = shownTexts();
+        const QString asked = QStringLiteral("Confirma o fechamento da encomenda %1/%2?").arg(number, sequence);
+        if (said.startsWith(asked)) said = said.mid(asked.size()).remove(QRegularExpression(QStringLiteral("^ \\| ")));
         if (!listed.isEmpty()) throw Refused(said.isEmpty() ? listed : listed + QStringLiteral(" | ") + said);
         if (said != QStringLiteral("Encomenda fechada com sucesso.")) throw Refused(said);
         return said;

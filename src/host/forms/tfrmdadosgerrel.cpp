@@ -31,6 +31,7 @@ const char* const reportCatalogue = R"(MODELO_N_ENC|Não há modelo cadastrado p
 MODELO_INV|O modelo do relatório %s não pôde ser montado: %s
 EDITAR|Editar Relatório
 GRAVADO|Modelo do relatório %s gravado (versão %s).
+SEM_IMPRESSORA|Não há impressora instalada neste computador. Escolha "Visualizar" ou "Arquivo PDF".
 )";
 
 const TMessages& catalogue()
@@ -203,6 +204,9 @@ void TfrmDadosGerRel::print()
     }
     default: {
         const QStringList printers = QPrinterInfo::availablePrinterNames();
+        // Without a printer the system prints nowhere and says nothing.
+        if (printers.isEmpty())
+            throw AbortError(catalogue().Msg(QStringLiteral("SEM_IMPRESSORA")));
         if (printerIndex_ >= 0 && printerIndex_ < printers.size())
             printer.setPrinterName(printers.at(printerIndex_));
         printer.setCopyCount(copies_);

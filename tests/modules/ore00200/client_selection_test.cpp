@@ -146,8 +146,8 @@ TEST_F(ClientSelectionTest, EachModeClearsTheOthersClient) {
     EXPECT_FALSE(ui().rbtJaCad->isChecked());
     EXPECT_TRUE(ui().dbeNovoClie->isEnabled());
     EXPECT_FALSE(ui().dbeCliente->isEnabled());
-    // The client-address search keeps the delivery rule; for a new client it says there is none.
-    EXPECT_TRUE(ui().sbtEndeClie->isEnabled());
+    // A new client has no registered addresses to list.
+    EXPECT_FALSE(ui().sbtEndeClie->isEnabled());
     for (const char* field : {"CDCLIENTE", "NRINSJURCLIE", "IDTPIJURCLIE", "NMFANTCLIE", "NMRAZSOCCLIE", "IDENDENTOREV"})
         EXPECT_EQ(headerText(field), "") << field;
     EXPECT_TRUE(ctx().cdsEndeNovoClie.editing()) << "the new client's row is started";

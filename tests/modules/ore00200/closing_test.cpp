@@ -116,6 +116,12 @@ protected:
             dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         });
     }
+    /// The closing's question ("Confirma o fechamento ...?") is answered Yes; queued before the
+    /// answers to the screens the closing opens.
+    static void confirmClosing() { DialogHook::answer(host::mrYes); }
+    static QString question(const char* number) {
+        return QStringLiteral("Confirma o fechamento da encomenda %1/00?").arg(QLatin1String(number));
+    }
     /// Closes the order `number` from the list page, as the clerk does with "Gerar Pedidos".
     void closeOrder(const char* number) {
         window->showPage(window->tshFolhaDados());
@@ -134,8 +140,9 @@ const QString sucesso = QStringLiteral("Encomenda fechada com sucesso.");
 TEST_F(OrderClosingTest, ClosingGeneratesOneSalesOrderPerDepartmentAndSaysSo) {
     insertOrder("0000000101", {"1001", "1003", "9001"});  // departments 001, 001 and 004
     reloadAllStatuses();
+    confirmClosing();
     closeOrder("0000000101");
-    EXPECT_EQ(DialogHook::messages(), QStringList{sucesso});
+    EXPECT_EQ(DialogHook::messages(), (QStringList{question("0000000101"), sucesso}));
     EXPECT_EQ(storedStatus("0000000101"), "3");
     EXPECT_EQ(salesOrdersOf("0000000101"), 2);
     ASSERT_EQ(ctx().cdsLocalImpre.recordCount(), 2) << "the print locations of the two departments";
@@ -149,6 +156,7 @@ TEST_F(OrderClosingTest, ProductsWithoutDepartmentAreListedAndNothingIsClosed) {
     insertOrder("0000000102", {"1001", "2003"});  // the quibe has no department
     reloadAllStatuses();
     ShownList list;
+    confirmClosing();
     readNextList(list);
     closeOrder("0000000102");
     EXPECT_EQ(list.message,
@@ -161,6 +169,7 @@ TEST_F(OrderClosingTest, ProductsWithoutDepartmentAreListedAndNothingIsClosed) {
 
 TEST_F(OrderClosingTest, ProductionOrdersAreListedThroughTheListScreenAndNothingIsClosed) {
     ShownList list;
+    confirmClosing();
     readNextList(list);
     closeOrder("0000000006");  // the demo's order whose coxinha is in production
     EXPECT_EQ(list.message,
@@ -172,8 +181,10 @@ TEST_F(OrderClosingTest, ProductionOrdersAreListedThroughTheListScreenAndNothing
     // A later closing whose answer carries none of the lists says it closed.
     insertOrder("0000000103", {"1002"});
     reloadAllStatuses();
+    DialogHook::clearShown();
+    confirmClosing();
     closeOrder("0000000103");
-    EXPECT_EQ(DialogHook::messages(), QStringList{sucesso});
+    EXPECT_EQ(DialogHook::messages(), (QStringList{question("0000000103"), sucesso}));
 }
 
 TEST_F(OrderClosingTest, GenerationFailuresAreListedAndNothingIsClosed) {
@@ -185,6 +196,7 @@ TEST_F(OrderClosingTest, GenerationFailuresAreListedAndNothingIsClosed) {
     parameters.field("IDTPPRODPEDOREV").setValue("C");
     parameters.post();
     ShownList list;
+    confirmClosing();
     readNextList(list);
     closeOrder("0000000104");
     EXPECT_EQ(list.message, QStringLiteral("Não foi possível gerar os pedidos para alguns orçamentos. Eles não foram fechados."));
@@ -198,10 +210,12 @@ TEST_F(OrderClosingTest, AMissingSetUpIsShownInTheWindowsWordsWithTheBranch) {
     insertOrder("0000000105", {"1001"});
     reloadAllStatuses();
     store().execCount("DELETE FROM PARAMPEDIDO WHERE CDFILIAL = '0001'");
+    confirmClosing();
     closeOrder("0000000105");
     store().execCount("INSERT INTO PARAMPEDIDO (CDFILIAL, IDLANCPED, CDMODPGTO, IDTABPRECO) VALUES ('0001', 'A', '00001', 'O')");
     EXPECT_EQ(DialogHook::messages(),
-              QStringList{QStringLiteral("Não há parametrização de pedidos para a filial 0001. Operação Bloqueada.")});
+              (QStringList{question("0000000105"),
+                           QStringLiteral("Não há parametrização de pedidos para a filial 0001. Operação Bloqueada.")}));
     EXPECT_EQ(storedStatus("0000000105"), "1");
 }
 
@@ -225,8 +239,10 @@ TEST_F(OrderClosingTest, AnEmptyDeliveryAddressStopsTheClosingBeforeTheServer) {
     insertOrder("0000000106", {"1001"});
     store().execCount("UPDATE ORCAEVENTO SET DSENDENTOREV = NULL WHERE CDFILIAL = '0001' AND NRORCAEVENTO = '0000000106'");
     reloadAllStatuses();
+    confirmClosing();
     closeOrder("0000000106");
-    EXPECT_EQ(DialogHook::messages(), QStringList{QStringLiteral("Endereço de entrega deve ser informado.")});
+    EXPECT_EQ(DialogHook::messages(),
+              (QStringList{question("0000000106"), QStringLiteral("Endereço de entrega deve ser informado.")}));
     EXPECT_EQ(window->pgcPadrao()->activePage(), window->tshFormulario());
     EXPECT_EQ(storedStatus("0000000106"), "1");
 }
@@ -237,6 +253,7 @@ TEST_F(OrderClosingTest, ANewClientRegisteredAtTheClosingIsTheClosedOrdersClient
                       " VALUES ('0001', '0000000107', '00', 'Rua Harmonia, 45', 'Festa do Bairro')");
     reloadAllStatuses();
     bool registered = false;
+    confirmClosing();
     DialogHook::answer([&](QDialog& frame) {
         auto* screen = frame.findChild<host::TfrmPadrao*>();
         ASSERT_NE(screen, nullptr) << "ORE00105 opened";
@@ -264,10 +281,12 @@ TEST_F(OrderClosingTest, ANewClientRegisteredAtTheClosingIsTheClosedOrdersClient
 TEST_F(OrderClosingTest, ANewClientWithoutRegistrationNumberIsNotClosed) {
     insertOrder("0000000108", {"2001"}, "1", "01", "Sem Inscrição");
     reloadAllStatuses();
+    confirmClosing();
     DialogHook::answer([](QDialog& frame) { frame.reject(); });  // ORE00105 closed as it came
     closeOrder("0000000108");
     EXPECT_EQ(DialogHook::messages(),
-              QStringList{QStringLiteral("Encomenda não pode ser aprovada. Inscrição jurídica deve ser informada.")});
+              (QStringList{question("0000000108"),
+                           QStringLiteral("Encomenda não pode ser aprovada. Inscrição jurídica deve ser informada.")}));
     EXPECT_EQ(storedStatus("0000000108"), "1");
 }
 
@@ -289,6 +308,7 @@ TEST_F(OrderClosingTest, TwoClerksClosingOneOrderAtOnceCloseItOnce) {
         }
     });
     go = true;
+    confirmClosing();
     closeOrder("0000000109");
     other.join();
     const bool windowClosed = DialogHook::messages().contains(sucesso);

@@ -429,11 +429,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HeaderCodesWindow, ANewClientHasNoRegisteredAddressToChoose) {
     ASSERT_TRUE(select("0000000002"));  // Carla Mendes, not registered, delivered at the client
-    ASSERT_TRUE(ui().sbtEndeClie->isEnabled());
+    window->showPage(window->tshFormulario());
+    EXPECT_FALSE(ui().sbtEndeClie->isEnabled());
     QTest::mouseClick(ui().sbtEndeClie, Qt::LeftButton);
-    EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Não há endereço cadastrado.")});
-    EXPECT_EQ(host::DialogHook::shown().size(), 1u) << "no list opens";
+    EXPECT_TRUE(host::DialogHook::shown().empty()) << "no list opens";
     EXPECT_FALSE(header().editing());
+
+    // Left over from a registered client, a client code lists nothing once "Novo Cliente" is chosen.
+    ASSERT_TRUE(select("0000000001"));
+    header().edit();
+    QTest::mouseClick(ui().rbtNovoClie, Qt::LeftButton, {}, QPoint(8, ui().rbtNovoClie->height() / 2));
+    EXPECT_FALSE(ui().sbtEndeClie->isEnabled());
+    QTest::mouseClick(ui().rbtJaCad, Qt::LeftButton, {}, QPoint(8, ui().rbtJaCad->height() / 2));
+    EXPECT_TRUE(ui().sbtEndeClie->isEnabled());
 }
 
 // ---- the client-address search's button
@@ -469,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
     Orders, ClientAddressSearchButton,
     testing::Values(EnablingCase{"AtTheClient", "1", "0000000001", "00", false, -1, true},
                     EnablingCase{"AtTheClientOnTheForm", "1", "0000000001", "00", true, -1, true},
-                    EnablingCase{"AtANewClient", "1", "0000000002", "00", false, -1, true},
+                    EnablingCase{"AtANewClient", "1", "0000000002", "00", false, -1, false},
                     EnablingCase{"AtTheBuffet", "1", "0000000006", "00", false, -1, false},
                     EnablingCase{"AtTheBuffetOnTheForm", "1", "0000000006", "00", true, -1, false},
                     EnablingCase{"AChildOrder", "1", "0000000003", "01", true, -1, false},

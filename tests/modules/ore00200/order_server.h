@@ -129,6 +129,12 @@ public:
         return total;
     }
 
+    /// Answers `method` of the order object with `handler`, its calls counted.
+    template <class Handler>
+    void handle(const char* method, Handler handler) {
+        handleCounted(method, std::move(handler));
+    }
+
 private:
     template <class Handler>
     void handleCounted(const char* method, Handler handler) {

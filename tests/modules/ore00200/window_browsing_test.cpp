@@ -211,11 +211,13 @@ class DeliveryAddressSource : public DeliveryAddressFill, public testing::WithPa
 TEST_P(DeliveryAddressSource, FillsAMainOrderBeingEdited) {
     const FillCase& c = GetParam();
     server.headers[1]["IDSITCLIOREV"] = c.client;
-    server.headers[1]["CDFILDESTENC"] = c.destination;
+    // Stored for another branch: the destination given below changes the address's source.
+    server.headers[1]["CDFILDESTENC"] = c.deliveryType == 2 ? "0009" : c.destination;
     open();
     loadBranch();
     ctx().cdsOrcaEvento.next();
     ctx().cdsOrcaEvento.edit();
+    if (c.deliveryType == 2) ctx().cdsOrcaEvento.field("CDFILDESTENC").setValue(c.destination);
     {
         DetachedReactions byHand{&ctx().depEntregaChange};  // the fill below is the one counted
         ui().cbbTpEntrega->setCurrentIndex(c.deliveryType);

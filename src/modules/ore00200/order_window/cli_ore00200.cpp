@@ -100,7 +100,7 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     orderDeleting_ = std::make_unique<OrderDeleting>(*context_, *screenState_, *orderEditing_,
                                                      [this] { host::TfrmPadrao::sbtExcluirClick(); });
     orderClosing_ = std::make_unique<OrderClosing>(*context_, *frame_, *orderLoading_, *addressCodes_);
-    childOrder_ = std::make_unique<ChildOrder>(*context_, *frame_, *screenState_);
+    childOrder_ = std::make_unique<ChildOrder>(*context_, *frame_, *screenState_, *orderEditing_);
     orderPrinting_ = std::make_unique<OrderPrinting>(*context_, *frame_);
 
     const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
@@ -249,7 +249,7 @@ void TfrmEncomenda::FormActivate() {
     if (!context_->state.boPrimVez) return;
     branchPanel_->firstActivation();
     const std::string picture = services().DBPict(0).toStdString();
-    for (data::RecordSet* rows : {&context_->cdsItemOrcaEven, &context_->cdsPrecoZero})
+    for (data::RecordSet* rows : {&itemEntry_->qryProduto().recordSet(), &context_->cdsItemOrcaEven, &context_->cdsPrecoZero})
         rows->field("CDARVPROD").mutableDef().editMask = picture;
     context_->state.boPrimVez = false;
 }

@@ -76,6 +76,9 @@ void load(data::RecordSet& rows, const rpc::Variant& packet) {
 /// The first element of an answer that is an array of packets.
 const rpc::Variant& firstPacket(const rpc::Variant& answer) { return answer.asArray().at(0); }
 
+/// The source code of a new client's address: its data have no code of their own.
+const QString fonteNovoCliente = QString::fromLatin1(codes::ClienteNovo.data(), qsizetype(codes::ClienteNovo.size()));
+
 /// Copies the current row of `rows` into the header's address, or clears the address when
 /// `rows` holds none.
 void copyAddress(data::RecordSet& header, const data::RecordSet& rows, Source source) {
@@ -114,9 +117,48 @@ DeliveryAddress::DeliveryAddress(EncomendaContext& context, ScreenState& screenS
     // The button's rule: whatever else sets its state, and whenever what the rule reads changes.
     ui.sbtEndeClie->installEventFilter(this);
     connect(ui.cbbTpEntrega, &QComboBox::currentIndexChanged, this, &DeliveryAddress::habilitaEndeClie);
+    connect(ui.rbtJaCad, &QRadioButton::toggled, this, &DeliveryAddress::habilitaEndeClie);
     connect(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, &DeliveryAddress::habilitaEndeClie);
     connect(ctx_.dtsPadrao, &host::DataSource::dataChanged, this, &DeliveryAddress::habilitaEndeClie);
+    connect(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, &DeliveryAddress::headerStateChanged);
     habilitaEndeClie();
+}
+
+DeliveryAddress::FillSource DeliveryAddress::currentSource() const {
+    const data::RecordSet& header = ctx_.cdsOrcaEvento;
+    auto& ui = ctx_.ui;
+    FillSource source{ui.cbbTpEntrega->currentIndex(), {}};
+    switch (source.type) {
+        case 0: source.code = ctx_.cdFilial(); break;
+        case 1:
+            source.code = ui.rbtNovoClie->isChecked() ? fonteNovoCliente : qtext(header.field("CDCLIENTE"));
+            break;
+        case 2: source.code = ui.dbeFiliDest->text().trimmed(); break;
+        default: break;
+    }
+    return source;
+}
+
+void DeliveryAddress::headerStateChanged() {
+    const data::RecordSet& header = ctx_.cdsOrcaEvento;
+    const bool editing = header.editing();
+    if (editing && !headerEditing_) {
+        // Read from the record: the form may already show the change that started the edit.
+        filledFrom_ = {};
+        if (header.state() == data::DataSetState::Edit) {
+            filledFrom_.type = codes::tipoEntregaPosicao(data::text_util::withoutTrailingBlanks(header.field("IDENDENTOREV").asString()));
+            switch (filledFrom_.type) {
+                case 0: filledFrom_.code = qtext(header.field("CDFILIAL")); break;
+                case 1:
+                    filledFrom_.code = qtext(header.field("IDSITCLIOREV")) == fonteNovoCliente ? fonteNovoCliente
+                                                                                          : qtext(header.field("CDCLIENTE"));
+                    break;
+                case 2: filledFrom_.code = qtext(header.field("CDFILDESTENC")); break;
+                default: break;
+            }
+        }
+    }
+    headerEditing_ = editing;
 }
 
 bool DeliveryAddress::eventFilter(QObject* watched, QEvent* event) {
@@ -132,7 +174,8 @@ void DeliveryAddress::habilitaEndeClie() {
     const auto text = [&header](const char* field) {
         return std::string(data::text_util::withoutTrailingBlanks(header.field(field).asString()));
     };
-    const bool wanted = header.active() && !header.isEmpty() && ctx_.ui.cbbTpEntrega->currentIndex() == 1 &&
+    const bool wanted = header.active() && !header.isEmpty() && ctx_.ui.rbtJaCad->isChecked() &&
+                        ctx_.ui.cbbTpEntrega->currentIndex() == 1 &&
                         text("IDSITUORCEVE") == codes::Pendente && text("NRSEQORCAEVE") == codes::SeqPrincipal;
     QWidget* button = ctx_.ui.sbtEndeClie;
     // Only a change of the button's own setting: setting it again would report another change.
@@ -163,9 +206,11 @@ void DeliveryAddress::EnderecodeEntrega() {
     if (!header.editing() || !ctx_.state.stNrOrcaFilho.isEmpty()) return;
     if (data::text_util::withoutTrailingBlanks(header.field("NRSEQORCAEVE").asString()) != codes::SeqPrincipal) return;
 
+    const FillSource source = currentSource();
+    if (source == filledFrom_) return;
     auto& ui = ctx_.ui;
     auto& rdm = ctx_.rdmEncomenda;
-    switch (ui.cbbTpEntrega->currentIndex()) {
+    switch (source.type) {
         case 0:
             screenState_.Habilita();
             load(ctx_.cdsEndeFili, rdm.GetEndeFili(ctx_.cdFilial()));
@@ -196,10 +241,13 @@ void DeliveryAddress::EnderecodeEntrega() {
         default:
             break;
     }
+    filledFrom_ = source;
 }
 
 void DeliveryAddress::LimpaEnderecoEntrega() {
     if (!ctx_.cdsOrcaEvento.editing() || ctx_.ui.cbbTpEntrega->currentIndex() != 1) return;
+    // The client changed: the next fill brings its address, whoever the client turns out to be.
+    filledFrom_ = {};
     auto& ui = ctx_.ui;
     for (host::BoundLineEdit* edit : {ui.dbeEndereco, ui.dbeContCli, ui.dbeCompEndEnt, ui.dbePais, ui.dbeNmPais, ui.dbeEstado,
                                       ui.dbeCdMuni, ui.dbeNmMuni, ui.dbeCdBairro, ui.dbeBairClie, ui.dbeReferencia})

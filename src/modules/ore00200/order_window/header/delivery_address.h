@@ -6,16 +6,20 @@
 // address is what the bound edits show: nothing is fetched or written.
 //
 // The fill writes the whole address at once with the change reactions of the address codes
-// detached, so no code change clears a name the fill has just written.
+// detached, so no code change clears a name the fill has just written. It fills only when its
+// source changed (the delivery type, or the client, branch or destination branch of that type)
+// since the address was last filled or, for an order being changed, since it was stored: an
+// address the clerk edited by hand is kept and saved, whatever else the clerk changes.
 //
 // The client-address search (sbtEndeClie) lists the registered client's addresses; the chosen one
 // replaces the delivery address, a browsing header going into edit. The button is enabled
-// exactly for a pending main order delivered at the client, whatever enables or disables the
-// group it sits in: it takes its rule again whenever its state, the delivery type or the
-// current order changes. The delivery-type combo only picks one of its three items; no key
-// types into it.
+// exactly for a pending main order of a registered client delivered at the client, whatever
+// enables or disables the group it sits in: it takes its rule again whenever its state, the
+// client mode, the delivery type or the current order changes. The delivery-type combo only
+// picks one of its three items; no key types into it.
 
 #include <QObject>
+#include <QString>
 
 namespace host {
 class DataSource;
@@ -59,10 +63,24 @@ private:
     void sbtEndeClieAfterPesq();
     /// Gives sbtEndeClie the state of its rule.
     void habilitaEndeClie();
+    /// What the address comes from: the delivery type's position and its source's code.
+    struct FillSource {
+        int type = -1;
+        QString code;
+        bool operator==(const FillSource&) const = default;
+    };
+    /// The source the form names now.
+    FillSource currentSource() const;
+    /// When the header starts being edited: the source of the stored address (none for a new
+    /// order).
+    void headerStateChanged();
     EncomendaContext& ctx_;
     ScreenState& screenState_;
     AddressCodes& addressCodes_;
     host::DataSource* dtsCliente;
+    bool headerEditing_ = false;
+    /// The source the address was last filled from (or stored with).
+    FillSource filledFrom_;
 };
 
 }  // namespace ore00200

@@ -98,9 +98,25 @@ void NewClient::dbeNovoClieExit() {
                 header.field(field).clear();
         }
     }
-    if (!ctx_.ui.rbtNovoClie->isChecked() || !header.editing() || !rows.editing()) return;
-    if (!nome.isEmpty() && nome != nomeAberto_) abreDadosNovoCliente();
-    ctx_.cdsEndeNovoClieAux.copyFrom(rows);
+    if (ctx_.ui.rbtNovoClie->isChecked() && header.editing() && rows.active() && rows.editing()) {
+        if (!nome.isEmpty() && nome != nomeAberto_) abreDadosNovoCliente();
+        ctx_.cdsEndeNovoClieAux.copyFrom(rows);
+        return;
+    }
+    // A registered client's order whose new-client data are being changed: the row of the order
+    // the form shows is the one ORE00105 edits.
+    if (header.state() != data::DataSetState::Edit || !rows.active() || rows.state() != data::DataSetState::Edit) return;
+    auto& ui = ctx_.ui;
+    const OrderKey shown{ctx_.cdFilial(), ui.medNrOrcamento->Text(), ui.edtNrSeq->text()};
+    if (!rowHasKey(rows, rows.recNo(), shown)) {
+        rows.post();
+        if (const int position = findRowOf(rows, shown); position >= 0) rows.moveTo(position);
+        rows.edit();
+    }
+    limpaOutrosIntervenientes(shown);
+    ctx_.services.LoadBPL(moduloNovoCliente, {chamadorEncomenda, shown.branch, shown.number, shown.sequence, false,
+                                              host::moduleRef(ctx_.dtsEndeNovoClie),
+                                              host::moduleRef(ctx_.dtsInteclieOrev)});
 }
 
 void NewClient::iniciaLinha() {
@@ -151,7 +167,6 @@ void NewClient::abreDadosNovoCliente() {
 }
 
 void NewClient::cdsEndeNovoClieBeforePost() {
-    Vd_EnderecoCliente();
     stampKey(ctx_.cdsEndeNovoClie, OrderKey::of(ctx_));
 }
 
@@ -170,14 +185,26 @@ void NewClient::Vd_EnderecoCliente() {
     // A child order is its parent's client's: the data given with the parent stand.
     if (data::text_util::withoutTrailingBlanks(ctx_.cdsOrcaEvento.field("NRSEQORCAEVE").asString()) != codes::SeqPrincipal) return;
     data::RecordSet& rows = ctx_.cdsEndeNovoClie;
-    // The row being entered is the current order's.
-    if (rows.active() && rows.editing()) return;
     const OrderKey key = OrderKey::of(ctx_);
-    carregaLinhas(key);
-    if (findRowOf(rows, key) >= 0) return;
+    // The row being entered is the current order's; a row that holds no address, being entered
+    // or posted (the new-client screen closed as it came), is no new client's data.
+    const bool entering = rows.active() && rows.editing();
+    if (!entering) {
+        carregaLinhas(key);
+        const int position = findRowOf(rows, key);
+        if (position >= 0) rows.moveTo(position);
+        if (position >= 0 && !trimmed(rows.field("DSENDECLIORE")).isEmpty()) return;
+    } else if (!trimmed(rows.field("DSENDECLIORE")).isEmpty()) {
+        return;
+    }
 
     host::MensErro(ctx_.Msg("ENDCLI_N_INF"), false);
-    rows.append();
+    if (!entering) {
+        if (findRowOf(rows, key) < 0)
+            rows.append();
+        else
+            rows.edit();
+    }
     abreDadosNovoCliente();
     ctx_.cdsEndeNovoClieAux.copyFrom(rows);
     ctx_.state.boValidaEndNovoCli = true;

@@ -4,6 +4,10 @@
 // cdsEndeNovoClie and the persons acting for it the rows of cdsInteclieOrev, both edited in the
 // suite's screen ORE00105, which is opened when a new name is entered.
 //
+// Leaving the name opens ORE00105 for a new name; for an order changed to a registered client
+// whose new-client data are still being changed, it opens ORE00105 on the row of the order the
+// form shows, so that those data are finished where they are kept.
+//
 // The row edited, stamped and handed to ORE00105 is always the current order's: a saved order's
 // row is read from the server (GetGeral) before it is started or checked, and rows of another
 // order without unsaved changes are dropped first. The row takes the header's key when posted.
@@ -27,9 +31,11 @@ public:
 
     /// The address-at-entry check. Only with the branch's stage "L" (IDETAPENDCLIINF), "Novo
     /// Cliente" checked and a name given: when the current order has no new-client row (a saved
-    /// one is read first), shows ENDCLI_N_INF without aborting, starts the row, opens ORE00105 on
-    /// it and sets boValidaEndNovoCli, so that the operation that asked stops without sending.
-    /// Confirm clears boValidaEndNovoCli before calling it; posting the row calls it too.
+    /// one is read first), or its row, being entered or posted, holds no address (ORE00105 closed
+    /// as it came), shows ENDCLI_N_INF without aborting, starts or resumes the row, opens
+    /// ORE00105 on it and sets boValidaEndNovoCli, so that the operation that asked stops without
+    /// sending. Confirm clears boValidaEndNovoCli and calls it before anything is posted; the
+    /// row's own post does not, since ORE00105 posts it too and must not reopen itself.
     void Vd_EnderecoCliente();
 
 private:

@@ -53,6 +53,8 @@ public:
     /// is inside its lead time, its name, unit, cost (and the freight product's value) filled; then
     /// the unit value's floor (Vd_VrUnit). Does nothing while no item is being edited.
     void Vd_CdProduto();
+    /// The product search list (ORE00200.qryProduto).
+    host::LookupQuery& qryProduto() { return qryProduto_; }
     /// Checks the current item's quantity: given when `required` (QT_NULO); above zero in a parent
     /// order (QTITEM); in a child order, not below what the order holds of the product (QTITEM_NEGA).
     void Vd_Quantidade(bool required);

@@ -7,6 +7,7 @@
 #include "order_window/encomenda_filtro.h"
 #include "order_window/header/client_mode.h"
 #include "order_window/items/item_totals.h"
+#include "order_window/operations/order_editing.h"
 #include "order_window/shell/screen_state.h"
 #include "order_window/shell/window_frame.h"
 
@@ -43,8 +44,9 @@ QString hhnn(const data::DateTime& moment) {
 
 }  // namespace
 
-ChildOrder::ChildOrder(EncomendaContext& context, const EncomendaFrame& frame, ScreenState& screenState)
-    : QObject(&context.window), ctx_(context), screenState_(screenState) {
+ChildOrder::ChildOrder(EncomendaContext& context, const EncomendaFrame& frame, ScreenState& screenState,
+                       OrderEditing& editing)
+    : QObject(&context.window), ctx_(context), screenState_(screenState), editing_(editing) {
     const auto run = [this] { ctx_.window.runCommand([this] { sbtEncoFilhaClick(); }); };
     connect(frame.sbtEncoFilha, &QToolButton::clicked, this, run);
     connect(frame.mnuEncoFilha, &QAction::triggered, this, run);
@@ -60,6 +62,9 @@ void ChildOrder::sbtEncoFilhaClick() {
     const QString number = QString::fromStdString(trimmed(header.field("NRORCAEVENTO")));
     const QString sequence = QString::fromStdString(trimmed(header.field("NRSEQORCAEVE")));
     std::vector<std::pair<const char*, data::Value>> parent;
+    // Shown as the parent shows them, not stored with the child: the registration's kind (its
+    // mask, so it goes before the number) and the company's name.
+    for (const char* field : {"IDTPIJURCLIE", "NMEMPRESA"}) parent.emplace_back(field, header.field(field).value());
     for (const char* field : camposCopiados) parent.emplace_back(field, header.field(field).value());
     const std::string situation = trimmed(header.field("IDSITCLIOREV"));
     const std::optional<data::DateTime> delivery = header.field("DTHRENTROREV").asDateTime();
@@ -71,6 +76,7 @@ void ChildOrder::sbtEncoFilhaClick() {
 
     ctx_.state.stNrOrcaFilho = shortText(number);
     ctx_.state.stIdSitCliOrev = shortText(QString::fromStdString(situation));
+    editing_.rememberReturnPoint();
     header.insert();
     // The client area follows the parent's situation before its client is written, so that the
     // post keeps it ("N" stays a new client's order).
@@ -89,6 +95,9 @@ void ChildOrder::sbtEncoFilhaClick() {
     ui.depEntrega->SetDate(delivery ? std::optional(delivery->date()) : std::nullopt);
     ui.medHrEntrega->setValueText(delivery ? hhnn(*delivery) : QString());
     ui.edtNrSeq->clear();
+    // The child takes its parent's number, which is not typed.
+    ui.medNrOrcamento->setValueText(number);
+    ui.medNrOrcamento->setEnabled(false);
 
     screenState_.Habilita();
     FiltraItens(ctx_);

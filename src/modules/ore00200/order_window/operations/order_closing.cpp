@@ -3,7 +3,9 @@
 #include "dialogs/cli_ore00202.h"
 #include "order_window/cli_ore00200.h"
 #include "order_window/current_order.h"
+#include "order_window/encomenda_codes.h"
 #include "order_window/encomenda_context.h"
+#include "order_window/header/client_mode.h"
 #include "order_window/header/address_codes.h"
 #include "order_window/shell/form_bindings.h"
 #include "order_window/shell/order_loading.h"
@@ -21,6 +23,7 @@
 #include "host/plugin.h"
 
 #include <QAction>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace ore00200 {
@@ -66,6 +69,9 @@ OrderClosing::OrderClosing(EncomendaContext& context, const EncomendaFrame& fram
 }
 
 void OrderClosing::sbtGeraPedClick() {
+    const OrderKey key = OrderKey::of(ctx_);
+    // Closing cannot be undone: the clerk confirms it first, "Não" being the default.
+    if (!ctx_.msgPadrao().ConfirmDiscard(QStringLiteral("FECHA_ENCOMENDA"), {key.number, key.sequence})) return;
     // Rows of an earlier run never count in this one.
     for (data::RecordSet* rows : {&ctx_.cdsErro, &ctx_.cdsProdSemDep, &ctx_.cdsPedidoOp}) {
         if (!rows->active()) rows->createDataSet();
@@ -77,14 +83,25 @@ void OrderClosing::sbtGeraPedClick() {
     addressCodes_.Vd_Estado(true);
     addressCodes_.Vd_Municipio(true);
     addressCodes_.Vd_Bairro(true);
-    const OrderKey key = OrderKey::of(ctx_);
+    bool closed = false;
     try {
         if (ctx_.ui.rbtNovoClie->isChecked() || trimmed(ctx_.cdsOrcaEvento.field("IDSITCLIOREV")) == "N") registerNewClient();
-        close();
+        closed = close();
     } catch (const host::AbortError& error) {
         throw host::AbortError(traduzErroServidor(ctx_, error.text()));
     }
+    if (closed) keepClosedListed();
     loading_.reload(key.branch, key.number, key.sequence);
+}
+
+void OrderClosing::keepClosedListed() {
+    QString& situacao = ctx_.Filtro.Situacao;
+    const auto code = [](std::string_view status) { return QString::fromLatin1(status.data(), qsizetype(status.size())); };
+    if (situacao.contains(code(codes::Fechado))) return;
+    QString listed;
+    for (const std::string_view status : {codes::Pendente, codes::Fechado, codes::Encerrado})
+        if (status == codes::Fechado || situacao.contains(code(status))) listed += code(status);
+    situacao = listed;
 }
 
 void OrderClosing::checkDeliveryAddress() {
@@ -137,9 +154,31 @@ void OrderClosing::registerNewClient() {
     const data::RecordSet& registered = ctx_.cdsBuscaNovoCli;
     if (!registered.active() || registered.isEmpty() || trimmed(registered.field("NRINSJURORCA")).empty())
         ctx_.falha(nullptr, "Ins_Deve");
+    takeOverRegisteredClient();
 }
 
-void OrderClosing::close() {
+void OrderClosing::takeOverRegisteredClient() {
+    data::RecordSet& header = ctx_.cdsOrcaEvento;
+    const data::RecordSet& registered = ctx_.cdsBuscaNovoCli;
+    if (header.state() == data::DataSetState::Browse) header.edit();
+    const std::string kind = trimmed(registered.field("IDTPINJUORCA"));
+    // The number as the client was registered under it: without its punctuation.
+    std::string number = trimmed(registered.field("NRINSJURORCA"));
+    std::erase_if(number, [](char c) { return c == '.' || c == '-' || c == '/' || c == ' '; });
+    header.field("CDCLIENTE").setValue(kind + number);
+    header.field("IDTPIJURCLIE").setValue(kind);
+    header.field("NRINSJURCLIE").setValue(number);
+    header.field("NMFANTCLIE").setValue(registered.field("NMFANTCLIE").value());
+    header.field("NMRAZSOCCLIE").setValue(registered.field("NMRAZSOCCLIE").value());
+    header.field("IDSITCLIOREV").setValue(std::string(codes::ClienteCadastrado));
+    header.field("NMCLIEORCEVE").clear();
+    auto& ui = ctx_.ui;
+    clearBound(ui.dbeNovoClie);
+    // Checked as the clerk checks it, so that its click handler switches the client area.
+    ui.rbtJaCad->click();
+}
+
+bool OrderClosing::close() {
     const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
     const std::string method = parameters.active() && !parameters.isEmpty() ? trimmed(parameters.field("IDTPPRODPEDOREV")) : std::string();
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
@@ -161,27 +200,33 @@ void OrderClosing::close() {
             ctx_.falha(nullptr, "N_PARAM_TIPOOPER");
         }
     }
-    showAnswer(answer);
+    return showAnswer(answer);
 }
 
-void OrderClosing::showAnswer(const rpc::Variant& answer) {
-    // Only the first list present counts; any list means the server closed nothing.
+bool OrderClosing::showAnswer(const rpc::Variant& answer) {
+    // Only the first element present counts; a list in it that holds no row is no problem.
+    bool problems = false;
     if (const rpc::Variant* failures = element(answer, 0)) {
         ctx_.cdsErro.setData(failures->asPacket());
-        ctx_.services.LoadBPL(moduloListaLinhas, {host::moduleRef(&ctx_.cdsErro), ctx_.Msg("ERRO_PED")});
+        problems = !ctx_.cdsErro.isEmpty();
+        if (problems) ctx_.services.LoadBPL(moduloListaLinhas, {host::moduleRef(&ctx_.cdsErro), ctx_.Msg("ERRO_PED")});
     } else if (const rpc::Variant* products = element(answer, 1)) {
         data::RecordSet& withoutDepartment = ctx_.cdsProdSemDep;
         withoutDepartment.setData(products->asPacket());
         withoutDepartment.setFilter("CDDEPTPEDORC = ''");
         withoutDepartment.setFiltered(true);
         CriaErroEncomenda(withoutDepartment, ctx_.Msg("N_DEP"), &ctx_.window);
+        problems = !withoutDepartment.isEmpty();
     } else if (const rpc::Variant* production = element(answer, 2)) {
         ctx_.cdsPedidoOp.setData(production->asPacket());
-        ctx_.services.LoadBPL(moduloListaLinhas, {host::moduleRef(&ctx_.cdsPedidoOp), ctx_.Msg("PEDIDOOP")});
+        problems = !ctx_.cdsPedidoOp.isEmpty();
+        if (problems) ctx_.services.LoadBPL(moduloListaLinhas, {host::moduleRef(&ctx_.cdsPedidoOp), ctx_.Msg("PEDIDOOP")});
     } else if (const rpc::Variant* locations = element(answer, 3)) {
         ctx_.cdsLocalImpre.setData(locations->asPacket());
-        ctx_.msgPadrao().ShowMsg(QStringLiteral("SUCESSO"), host::MsgType::Information, host::mbOK);
     }
+    // The clerk always hears the outcome: a list shown says what kept the order open.
+    if (!problems) ctx_.msgPadrao().ShowMsg(QStringLiteral("SUCESSO"), host::MsgType::Information, host::mbOK);
+    return !problems;
 }
 
 }  // namespace ore00200

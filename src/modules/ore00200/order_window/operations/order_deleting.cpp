@@ -145,7 +145,12 @@ void OrderDeleting::deleteRemark(bool external) {
 void OrderDeleting::deleteOrder() {
     // The order goes from what the server holds: changes not sent yet go first, if the clerk agrees.
     if (ctx_.hasUnsentChanges() && !editing_.mayDiscardChanges()) return;
+    TfrmEncomenda& window = ctx_.window;
+    QWidget* page = window.pgcPadrao()->activePage();
     baseDelete_();
+    // While the deletion travels the list page is closed (changes unsent); the clerk stays where
+    // the order was deleted from.
+    if (page == window.tshFolhaDados() && window.pgcPadrao()->activePage() != page) window.showPage(page);
 }
 
 void OrderDeleting::cdsOrcaEventoBeforeDelete() {

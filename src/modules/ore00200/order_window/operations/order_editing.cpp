@@ -81,8 +81,7 @@ void OrderEditing::sbtIncluirClick() {
     TfrmEncomenda& window = ctx_.window;
     QWidget* page = window.pgcPadrao()->activePage();
     if (page == window.tshFolhaDados() || page == window.tshFormulario()) {
-        beforeNew_ = OrderKey::of(ctx_);
-        pageBeforeNew_ = page;
+        rememberReturnPoint();
         baseNew_();
         startNewOrder();
     } else if (page == ui.tshItens) {
@@ -100,6 +99,11 @@ void OrderEditing::sbtIncluirClick() {
             ctx_.cdsObsInt.insert();
         }
     }
+}
+
+void OrderEditing::rememberReturnPoint() {
+    beforeNew_ = OrderKey::of(ctx_);
+    pageBeforeNew_ = ctx_.window.pgcPadrao()->activePage();
 }
 
 void OrderEditing::startNewOrder() {

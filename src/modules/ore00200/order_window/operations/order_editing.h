@@ -41,6 +41,10 @@ public:
     /// or when the clerk agrees to drop the unsent changes (they are cancelled then).
     bool mayDiscardChanges();
 
+    /// Remembers the current order and page, to come back to when the order about to be
+    /// inserted (a new one, or a child) is cancelled.
+    void rememberReturnPoint();
+
 private:
     void startNewOrder();
     void postPending();
@@ -55,7 +59,8 @@ private:
     DeliveryAddress& deliveryAddress_;
     NewClient& newClient_;
     std::function<void()> baseNew_, baseChange_;
-    /// The order that was current when New started one, to come back to when it is cancelled.
+    /// The order that was current when New or a child order started one, to come back to when
+    /// it is cancelled.
     OrderKey beforeNew_;
     QWidget* pageBeforeNew_ = nullptr;
 };

@@ -93,7 +93,11 @@ void BranchPanel::Vd_CdFilial(bool required) {
         ctx_.qryVdFilial.ParamByName(QStringLiteral("P_CDFILIAL")) = code;
         ctx_.qryVdFilial.Open();
         if (ctx_.qryVdFilial.IsEmpty()) ctx_.falha(ui.medCdFilial, "FILI_N_CAD");
-        ui.edtNmFilial->setText(qtext(ctx_.qryVdFilial.FieldByName(QStringLiteral("NMFILIAL")).asString()));
+        const QString name = qtext(ctx_.qryVdFilial.FieldByName(QStringLiteral("NMFILIAL")).asString());
+        ui.edtNmFilial->setText(name);
+        // The shell names the branch the screen works in (title and status bar).
+        host::HostServices& services = ctx_.services;
+        if (!services.ModuFili() && (services.FiliProc() != code || services.NomeFiliProc() != name)) services.setBranch(code, name);
     } catch (...) {
         ui.medCdFilial->setFocus();
         throw;

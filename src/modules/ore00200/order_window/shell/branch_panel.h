@@ -19,8 +19,8 @@ class BranchPanel : public QObject {
 public:
     BranchPanel(EncomendaContext& context, ScreenState& screenState, OrderEditing& editing);
 
-    /// Validates the branch code: padded to 4, looked up, its name shown. An empty code is an
-    /// error only when `required`.
+    /// Validates the branch code: padded to 4, looked up, its name shown, and the host's current
+    /// branch becomes it (the shell shows it). An empty code is an error only when `required`.
     void Vd_CdFilial(bool required);
 
     /// The first activation: the host's branch into the panel, and the panel tied to it or not.

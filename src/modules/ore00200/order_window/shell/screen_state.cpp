@@ -131,7 +131,9 @@ void ScreenState::Habilita() {
                                static_cast<QWidget*>(ui.grbEndereco), static_cast<QWidget*>(ui.panItemPreco)})
         HabilitaCampo(container, W);
     const bool outraFilial = ui.cbbTpEntrega->currentIndex() == 2;
-    HabilitaCampo(ui.grbFilial, outraFilial && E);
+    // A pending order's destination branch may be typed while it is browsed (typing puts the
+    // header into edit); a closed order's stays as it was closed.
+    HabilitaCampo(ui.grbFilial, outraFilial && (E || P));
     if (!outraFilial) {
         if (hasRows(ctx_.cdsEnderecoFilial)) ctx_.cdsEnderecoFilial.emptyDataSet();
         if (E) {
