@@ -279,19 +279,18 @@ class ClosingAnswer : public testing_support::OrderWindow, public testing::WithP
 
 TEST_P(ClosingAnswer, AlwaysTellsTheOutcomeAndListsOnlyRows) {
     const AnswerCase& c = GetParam();
-    namespace rs = record_sets;
     server.parameters["IDTPPRODPEDOREV"] = "O";
     server.handle("FechaEncomenda", [c](const rpc::CallContext&, const rpc::Array&) {
         using testing_support::packetOf;
-        const auto list = [&c](bool present, const data::FieldDefs& layout, const testing_support::Fields& row) {
+        const auto list = [&c](bool present, const layouts::Packet& layout, const testing_support::Fields& row) {
             if (!present) return rpc::Variant();
             return rpc::Variant(packetOf(layout, c.withRows ? std::vector<testing_support::Fields>{row}
                                                             : std::vector<testing_support::Fields>{}));
         };
-        return rpc::Variant(rpc::Array{list(c.failures, rs::cdsErro(), {{"CDTABELA", "PEDIDO"}, {"CDERRO", "falhou"}}),
-                                       list(c.products, rs::cdsProdSemDep(), {{"CDPRODUTO", "1"}, {"CDDEPTPEDORC", ""}}),
-                                       list(c.production, rs::cdsPedidoOp(), {{"NRORDPROD", "0000000001"}}),
-                                       list(c.locations, rs::cdsLocalImpre(), {{"DSLOCALIMPRE", "Cozinha"}})});
+        return rpc::Variant(rpc::Array{list(c.failures, layouts::erro(), {{"CDTABELA", "PEDIDO"}, {"CDERRO", "falhou"}}),
+                                       list(c.products, layouts::prodSemDep(), {{"CDPRODUTO", "1"}, {"CDDEPTPEDORC", ""}}),
+                                       list(c.production, layouts::pedidoOp(), {{"NRORDPROD", "0000000001"}}),
+                                       list(c.locations, layouts::localImpre(), {{"DSLOCALIMPRE", "Cozinha"}})});
     });
     QStringList listsShown;
     services.setModuleLoader([&listsShown](const QString& code, const host::ModuleParams& params) {
