@@ -37,6 +37,10 @@ struct Session {
     bool tiedToBranch = false; ///< OPERADOR.IDMODUFILI 'S': the operator works in `branch` only
 };
 
+/// The operators' group (OPERGRUPOP) of administrators, the one init-db gives its first
+/// operator: only its members change what every operator shares, such as report models.
+inline constexpr const char* kAdministratorGroup = "01";
+
 /// A password beyond this many bytes is no password of the suite's: a login never checks one.
 inline constexpr std::size_t kMaxPasswordBytes = 255;
 
