@@ -161,8 +161,9 @@ TEST_P(ServerAttackTest, LargeBodiesAfterLoginAreRefusedBeforeTheyAreBuilt)
         for (auto& attacker : attackers)
             attacker.join();
         EXPECT_EQ(refused.load(), 8) << status;
-        // The bodies themselves are 8 x 16 MiB; their values took 375-600 MB each.
-        EXPECT_LT(target->peakMemory() - before, 8 * 16 * MiB + 48 * MiB) << status;
+        // Each body is 16 MiB, read into a buffer that grows by doubling (up to three times
+        // that while it moves); their decoded values took 375-600 MB each, 5 GB in all.
+        EXPECT_LT(target->peakMemory() - before, 8 * 3 * 16 * MiB + 64 * MiB) << status;
         clerkWorks(2);
     }
 }
@@ -171,6 +172,7 @@ TEST_P(ServerAttackTest, ParallelGuessesAreCheckedAFewAtATime)
 {
     const std::int64_t before = target->peakMemory();
     std::atomic<int> refusedAsWrong{0};
+    std::atomic<int> refusedToWait{0};
     std::vector<std::thread> guessers;
     for (int i = 0; i < 32; ++i)
         guessers.emplace_back([&, i] {
@@ -178,11 +180,14 @@ TEST_P(ServerAttackTest, ParallelGuessesAreCheckedAFewAtATime)
             const rpc::Answer answer = guesser.call("suite", "Login", {"2", "palpite" + std::to_string(i)});
             if (!answer.ok() && *answer.error == "Operador ou senha inválidos.")
                 ++refusedAsWrong;
+            else if (!answer.ok() && answer.error->starts_with("Muitas tentativas; aguarde "))
+                ++refusedToWait;
         });
     clerkWorks();
     for (auto& guesser : guessers)
         guesser.join();
-    EXPECT_EQ(refusedAsWrong.load(), 32);
+    EXPECT_EQ(refusedAsWrong.load() + refusedToWait.load(), 32);
+    EXPECT_LE(refusedAsWrong.load(), 5);  // checked: the free guesses and the two slowed down
     // Each check takes 64 MiB: 32 at once took 2 GB; a few at a time take a few of them.
     EXPECT_LT(target->peakMemory() - before, 320 * MiB);
 }
