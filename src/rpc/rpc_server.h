@@ -68,9 +68,10 @@ struct ServerOptions {
     std::chrono::milliseconds writeTimeout{300000};
     std::string tlsCertFile;  ///< both set: https
     std::string tlsKeyFile;
-    /// A real call holds a few thousand values (an order's deltas); a body of one byte per
-    /// value could hold sixteen million. Beyond the limit a call answers 413.
-    DecodeLimits limits{.maxValues = std::size_t{1} << 20};
+    /// An order's save holds some thousands of values (a long one of 60,000 items, under two
+    /// million); a body of one byte per value could hold sixteen million. Beyond the limit a
+    /// call answers 413.
+    DecodeLimits limits{.maxValues = std::size_t{1} << 22};
     /// No method takes more: a longer argument list is refused (400) from its count, unread.
     std::size_t maxArguments = 16;
     /// Shared by the decoded arguments of every call under way; over it a call answers 503.

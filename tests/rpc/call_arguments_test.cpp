@@ -46,6 +46,7 @@ struct Refusal {
     std::string body;
     bool tooLarge;           ///< TooLargeError (413); otherwise a plain CodecError (400)
     std::size_t maxLeased;   ///< the most the decoding may have counted before it stopped
+    std::size_t maxValues = serverLimits().maxValues;
 };
 
 class RefusedArguments : public testing::TestWithParam<Refusal> {};
@@ -56,7 +57,9 @@ TEST_P(RefusedArguments, StopBeforeTheValuesAreBuilt)
     DecodeBudget budget(128 * MiB);
     std::optional<DecodeLease> lease(&budget);
     try {
-        decodeArguments(refusal.body, refusal.encoding, serverLimits(), 16, *lease);
+        DecodeLimits limits = serverLimits();
+        limits.maxValues = refusal.maxValues;
+        decodeArguments(refusal.body, refusal.encoding, limits, 16, *lease);
         ADD_FAILURE() << "decoded";
     } catch (const TooLargeError& error) {
         EXPECT_TRUE(refusal.tooLarge) << error.what();
@@ -79,7 +82,7 @@ std::vector<Refusal> refusals()
         {"ValuesInsideOneArgument", Encoding::MessagePack, msgpackZeros("\x91", 0xfffff0), true, 4096},
         {"RowsOfAPacket", Encoding::MessagePack, msgpackZeros(packetHead, 0xfffff0), true, 4096},
         // JSON states no counts: the values are counted as they come, up to the limit.
-        {"JsonValuesInsideOneArgument", Encoding::Json, jsonZeros("[", 2 * MiB, "]"), true, 96 * MiB},
+        {"JsonValuesInsideOneArgument", Encoding::Json, jsonZeros("[", 200000, "]"), true, 10 * MiB, 100000},
     };
 }
 
@@ -132,7 +135,7 @@ TEST(CallArguments, TheServerAnswersEachRefusalWithItsStatus)
         {encode(Array{"a", 1}, Encoding::MessagePack), 200},
         {msgpackZeros("", 0xfff0), 400},
         {msgpackZeros("\x91", 10000), 200},
-        {msgpackZeros("\x91", 0x10fff0), 413},
+        {msgpackZeros("\x91", 0x40fff0), 413},
         {encode(Array{std::string(2 * MiB, 'x')}, Encoding::MessagePack), 503},
     };
     for (const auto& call : cases) {
