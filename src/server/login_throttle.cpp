@@ -97,18 +97,24 @@ std::optional<std::chrono::seconds> GuessThrottle::take(GuessLedger& ledger, con
         return std::chrono::seconds(std::max<std::int64_t>(1, (waitMs + 999) / 1000));
     };
     std::int64_t waited = 0;
+    std::optional<std::optional<GuessCount>> waitedOut;  ///< the count whose delay this guess has waited
     // Each pass either waits (bounded by the slow-down limit in all) or loses a race to a guess
     // that was counted meanwhile; a key raced that hard is refused like a throttled one.
     for (int pass = 0; pass < 64; ++pass) {
         const std::optional<GuessCount> seen = ledger.read(key);
         const std::int64_t now = clock_.nowMs();
         const GuessCount current = seen && !forgotten(*seen, now, policy_.forgetAfter) ? *seen : GuessCount{};
-        const std::int64_t wait =
-            current.counted == 0 ? 0 : current.lastMs + policy_.delayAfter(current.counted).count() - now;
+        std::int64_t wait = 0;
+        if (current.counted > 0 && waitedOut != seen) {
+            // Never longer than the delay itself, should another instance's clock run ahead of ours.
+            const std::int64_t delay = policy_.delayAfter(current.counted).count();
+            wait = std::min(delay, current.lastMs + delay - now);
+        }
         if (wait > 0) {
             if (waited + wait > policy_.slowDownLimit.count()) return refusal(wait);
             clock_.sleep(std::chrono::milliseconds(wait));
             waited += wait;
+            waitedOut = seen;
             continue;
         }
         if (ledger.replace(key, seen, GuessCount{current.counted + 1, now})) return std::nullopt;

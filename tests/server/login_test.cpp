@@ -65,6 +65,10 @@ TEST(GuessThrottle, FreeGuessesThenSlowerOnesThenRefusalsThatSayTheWait) {
     EXPECT_EQ(throttle.take(ledger, "operador:2"), std::chrono::seconds(4));  // refused unchecked: 3.9 s to go
     EXPECT_EQ(ledger.read("operador:2")->counted, 5);
     EXPECT_EQ(throttle.take(ledger, "operador:3"), std::nullopt);  // another key is not held up
+    // A count written by an instance whose clock runs a minute ahead waits no longer than its delay.
+    ASSERT_TRUE(ledger.replace("operador:4", std::nullopt, GuessCount{3, time.now + 60000}));
+    EXPECT_EQ(throttle.take(ledger, "operador:4"), std::nullopt);
+    EXPECT_EQ(time.waits.back(), 1000);
     ledger.withdraw("operador:2");  // a right guess gives its count back
     time.now += 2000;
     EXPECT_EQ(throttle.take(ledger, "operador:2"), std::nullopt);
