@@ -70,6 +70,16 @@ std::optional<GuessCount> DatabaseGuessLedger::read(const std::string& key) {
 }
 
 bool DatabaseGuessLedger::replace(const std::string& key, const std::optional<GuessCount>& seen, const GuessCount& next) {
+    // A write of its own, queued with the store's other writers (on SQLite a long save holds the
+    // write lock; a write outside the queue would only wait for SQLite's busy time-out).
+    Transaction transaction(store_);
+    const bool replaced = writeCount(key, seen, next);
+    transaction.commit();
+    return replaced;
+}
+
+bool DatabaseGuessLedger::writeCount(const std::string& key, const std::optional<GuessCount>& seen,
+                                     const GuessCount& next) {
     if (!seen)
         return store_.execCount("INSERT INTO TENTALOGIN (CDCHAVETENT, QTTENTATIVA, NRMSULTTENT)"
                                 " VALUES (:CHAVE, :QT, :MS) ON CONFLICT DO NOTHING",
@@ -86,8 +96,10 @@ bool DatabaseGuessLedger::replace(const std::string& key, const std::optional<Gu
 }
 
 void DatabaseGuessLedger::withdraw(const std::string& key) {
+    Transaction transaction(store_);
     store_.execCount("UPDATE TENTALOGIN SET QTTENTATIVA = QTTENTATIVA - 1 WHERE CDCHAVETENT = :CHAVE AND QTTENTATIVA > 0",
                      {{"CHAVE", data::Value(key)}});
+    transaction.commit();
 }
 
 GuessThrottle::GuessThrottle(GuessPolicy policy, GuessClock clock) : policy_(policy), clock_(std::move(clock)) {}

@@ -82,6 +82,7 @@ public:
 
 private:
     Store& store_;
+    bool writeCount(const std::string& key, const std::optional<GuessCount>& seen, const GuessCount& next);
 };
 
 /// The wall clock and the wait, which tests replace.
