@@ -11,7 +11,9 @@
 #include "rpc/answer.h"
 #include "rpc/variant.h"
 
+#include <atomic>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,12 +31,60 @@ std::optional<Encoding> encodingOfContentType(std::string_view contentType);
 struct DecodeLimits {
     std::size_t maxBytes = std::size_t{1} << 30;  ///< whole body
     int maxDepth = 64;                            ///< arrays and maps inside each other
+    /// Values of the body in all: array items, map entries, packet rows and their cells. A
+    /// MessagePack count beyond what is left of it is refused before the values are read.
+    std::size_t maxValues = std::numeric_limits<std::size_t>::max();
+};
+
+/// The memory that the decoded arguments of every call under way may take together: a body of
+/// one byte per value decodes into some forty bytes per value, so a few large bodies at once
+/// could otherwise take the whole machine. Decodings take from it through a DecodeLease.
+class DecodeBudget {
+public:
+    explicit DecodeBudget(std::size_t bytes) : capacity_(bytes) {}
+    DecodeBudget(const DecodeBudget&) = delete;
+    DecodeBudget& operator=(const DecodeBudget&) = delete;
+
+    std::size_t capacity() const { return capacity_; }
+    std::size_t inUse() const { return inUse_.load(std::memory_order_relaxed); }
+    /// All or nothing: false, taking nothing, when the bytes do not fit beside what is in use.
+    bool take(std::size_t bytes);
+    void give(std::size_t bytes) { inUse_.fetch_sub(bytes, std::memory_order_relaxed); }
+
+private:
+    const std::size_t capacity_;
+    std::atomic<std::size_t> inUse_{0};
+};
+
+/// What one decoding holds of a budget (none: no bound), until the lease is destroyed: keep it
+/// as long as the decoded value lives. Its estimate counts each value's own bytes and its texts.
+class DecodeLease {
+public:
+    explicit DecodeLease(DecodeBudget* budget = nullptr) : budget_(budget) {}
+    ~DecodeLease();
+    DecodeLease(const DecodeLease&) = delete;
+    DecodeLease& operator=(const DecodeLease&) = delete;
+
+    /// Adds to what the decoding takes; false when the budget has no room for it.
+    bool grow(std::size_t bytes);
+    std::size_t bytes() const { return used_; }
+
+private:
+    DecodeBudget* budget_;
+    std::size_t used_ = 0;
+    std::size_t held_ = 0;  ///< taken from the budget, in steps, at least used_
 };
 
 std::string encode(const Variant& value, Encoding encoding);
 /// The argument array of a call.
 std::string encode(const Array& args, Encoding encoding);
 Variant decode(std::string_view bytes, Encoding encoding, const DecodeLimits& limits = {});
+/// The arguments of a call: an array of at most maxArguments items, refused from its count (or,
+/// in JSON, at the first item too many) before the items are decoded. Beyond limits.maxValues
+/// it throws TooLargeError; beyond the lease's budget, UnavailableError; for a body that is no
+/// array or is malformed, CodecError.
+Array decodeArguments(std::string_view bytes, Encoding encoding, const DecodeLimits& limits,
+                      std::size_t maxArguments, DecodeLease& lease);
 
 std::string encodeAnswer(const Answer& answer, Encoding encoding);
 /// httpStatus of the result is left at 200; the caller knows the real one.

@@ -56,10 +56,75 @@ bool wholeInt64(double number)
     return std::isfinite(number) && number == std::trunc(number) && number >= -9.2e18 && number <= 9.2e18;
 }
 
+/// What one decoding has taken: its values against the limit, its bytes against the lease.
+class Tally {
+public:
+    Tally(std::size_t maxValues, DecodeLease* lease) : maxValues_(maxValues), lease_(lease) {}
+
+    /// A container that says how many values follow (MessagePack): refused before they are read.
+    void claim(std::size_t count) const
+    {
+        if (count > maxValues_ - values_)
+            tooMany();
+    }
+    void values(std::size_t count)
+    {
+        claim(count);
+        values_ += count;
+    }
+    void bytes(std::size_t count)
+    {
+        if (lease_ && !lease_->grow(count))
+            throw UnavailableError("O servidor de aplicação está sem memória livre para ler mais chamadas agora; "
+                                   "tente novamente em instantes.");
+    }
+    /// One value of `size` bytes.
+    void value(std::size_t size)
+    {
+        values(1);
+        bytes(size);
+    }
+
+private:
+    std::size_t maxValues_;
+    std::size_t values_ = 0;
+    DecodeLease* lease_;
+
+    [[noreturn]] void tooMany() const
+    {
+        throw TooLargeError("Dados inválidos: o corpo passa do limite de " + std::to_string(maxValues_) + " valores.");
+    }
+};
+
+/// A vector's capacity runs up to twice its items: what an array item costs, about.
+constexpr std::size_t arrayItemBytes = 2 * sizeof(Variant);
+constexpr std::size_t objectEntryBytes = 2 * sizeof(std::pair<std::string, Variant>);
+
 template <class Reader>
 class Decoder {
 public:
-    explicit Decoder(Reader& reader) : r_(reader) {}
+    Decoder(Reader& reader, Tally& tally) : r_(reader), tally_(tally) {}
+
+    /// A call's argument list: the items beyond maxArguments are never read.
+    Array arguments(std::size_t maxArguments)
+    {
+        if (r_.peek() != Kind::Array)
+            fail("o corpo deve ser a lista de argumentos");
+        auto items = r_.openArray();
+        const auto tooMany = [&] {
+            fail("a chamada traz argumentos demais (no máximo " + std::to_string(maxArguments) + ")");
+        };
+        if (r_.sizeHint(items) > maxArguments)
+            tooMany();
+        Array result;
+        while (r_.nextItem(items)) {
+            if (result.size() == maxArguments)
+                tooMany();
+            tally_.value(arrayItemBytes);
+            result.push_back(variant());
+        }
+        return result;
+    }
 
     Variant variant()
     {
@@ -74,7 +139,11 @@ public:
         case Kind::Float:
             return r_.readDouble();
         case Kind::Text:
-            return std::string(r_.readText());
+        {
+            const auto text = r_.readText();
+            tally_.bytes(text.size());
+            return std::string(text);
+        }
         case Kind::Array:
             return array();
         case Kind::Map:
@@ -103,20 +172,25 @@ public:
 
 private:
     Reader& r_;
+    Tally& tally_;
 
     Array array()
     {
         auto items = r_.openArray();
+        tally_.claim(r_.sizeHint(items));
         Array result;
         result.reserve(std::min(r_.sizeHint(items), maxArrayReserve));
-        while (r_.nextItem(items))
+        while (r_.nextItem(items)) {
+            tally_.value(arrayItemBytes);
             result.push_back(variant());
+        }
         return result;
     }
 
     Variant map()
     {
         auto map = r_.openMap();
+        tally_.claim(r_.sizeHint(map));
         std::string_view key;
         if (!r_.nextKey(map, key))
             return Object{};
@@ -140,6 +214,7 @@ private:
             std::string name(key);
             if (!seen.insert(name).second)
                 fail("chave repetida \"" + name + "\"");
+            tally_.value(objectEntryBytes + name.size());
             Variant value = variant();
             result.emplace_back(std::move(name), std::move(value));
         } while (r_.nextKey(map, key));
@@ -299,6 +374,7 @@ private:
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
             if (!names.insert(std::move(upper)).second)
                 fail("campo repetido " + def.name);
+            tally_.value(sizeof(data::FieldDef) + def.name.size());
             defs.push_back(std::move(def));
         }
         return defs;
@@ -307,6 +383,7 @@ private:
     void readRows(const data::RowLayout& layout, std::vector<data::Row>& rows)
     {
         auto items = r_.openRows();
+        tally_.claim(r_.sizeHint(items));
         rows.reserve(std::min(r_.sizeHint(items), maxReserve * 16));
         data::RowBuilder builder(layout);
         while (r_.nextItem(items))
@@ -316,9 +393,11 @@ private:
     void readChanges(const data::RowLayout& layout, std::vector<data::Change>& changes)
     {
         auto items = r_.openArray();
+        tally_.claim(r_.sizeHint(items));
         changes.reserve(std::min(r_.sizeHint(items), maxReserve));
         data::RowBuilder builder(layout);
         while (r_.nextItem(items)) {
+            tally_.value(sizeof(data::Change));
             const auto number = changes.size() + 1;
             data::Change change;
             bool hasOp = false;
@@ -359,6 +438,9 @@ private:
 
     data::Row row(const data::RowLayout& layout, data::RowBuilder& builder, std::size_t number)
     {
+        // A row and its cells, each cell a code of about eight bytes; its texts come on top.
+        tally_.values(layout.size() + 1);
+        tally_.bytes(sizeof(data::Row) + 8 * layout.size());
         auto cells = r_.openArray();
         for (std::size_t i = 0; i < layout.size(); ++i) {
             if (!r_.nextItem(cells))
@@ -398,6 +480,7 @@ private:
             // A record set never holds more than its field's size, so a longer text is no
             // packet of ours: refused, not cut to something the sender never meant.
             const auto text = r_.readText();
+            tally_.bytes(text.size());
             if (field.size > 0 && text.size() > static_cast<std::size_t>(field.size) &&
                 data::text_util::codePoints(text) > static_cast<std::size_t>(field.size))
                 fail("linha " + std::to_string(number) + ", campo " + field.name + ": texto com mais de " +
@@ -462,9 +545,10 @@ private:
 
 /// The whole value from a reader, nothing after it.
 template <class Reader, class Read>
-auto readWhole(Reader& reader, Read&& read)
+auto readWhole(Reader& reader, const DecodeLimits& limits, DecodeLease* lease, Read&& read)
 {
-    Decoder<Reader> decoder(reader);
+    Tally tally(limits.maxValues, lease);
+    Decoder<Reader> decoder(reader, tally);
     try {
         auto value = read(decoder);
         if (!reader.atEnd())
@@ -481,20 +565,21 @@ auto readWhole(Reader& reader, Read&& read)
 }
 
 template <class Reader, class Read>
-auto decodeWith(std::string_view bytes, const DecodeLimits& limits, Read&& read)
+auto decodeWith(std::string_view bytes, const DecodeLimits& limits, DecodeLease* lease, Read&& read)
 {
     if (bytes.size() > limits.maxBytes)
         beyondLimit(bytes.size(), limits);
     Reader reader(bytes, limits.maxDepth);
-    return readWhole(reader, read);
+    return readWhole(reader, limits, lease, read);
 }
 
 template <class Read>
-auto decodeAs(std::string_view bytes, Encoding encoding, const DecodeLimits& limits, Read&& read)
+auto decodeAs(std::string_view bytes, Encoding encoding, const DecodeLimits& limits, Read&& read,
+              DecodeLease* lease = nullptr)
 {
     if (encoding == Encoding::Json)
-        return decodeWith<wire::JsonReader>(bytes, limits, read);
-    return decodeWith<wire::MsgpackReader>(bytes, limits, read);
+        return decodeWith<wire::JsonReader>(bytes, limits, lease, read);
+    return decodeWith<wire::MsgpackReader>(bytes, limits, lease, read);
 }
 
 }  // namespace
@@ -517,9 +602,49 @@ Variant decode(std::string_view bytes, Encoding encoding, const DecodeLimits& li
 {
     return decodeAs(bytes, encoding, limits, [](auto& decoder) { return decoder.variant(); });
 }
+Array decodeArguments(std::string_view bytes, Encoding encoding, const DecodeLimits& limits,
+                      std::size_t maxArguments, DecodeLease& lease)
+{
+    return decodeAs(
+        bytes, encoding, limits, [maxArguments](auto& decoder) { return decoder.arguments(maxArguments); }, &lease);
+}
 Answer decodeAnswer(std::string_view bytes, Encoding encoding, const DecodeLimits& limits)
 {
     return decodeAs(bytes, encoding, limits, [](auto& decoder) { return decoder.answer(); });
+}
+
+bool DecodeBudget::take(std::size_t bytes)
+{
+    auto used = inUse_.load(std::memory_order_relaxed);
+    do {
+        if (bytes > capacity_ - used)
+            return false;
+    } while (!inUse_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    return true;
+}
+
+DecodeLease::~DecodeLease()
+{
+    if (budget_)
+        budget_->give(held_);
+}
+
+bool DecodeLease::grow(std::size_t bytes)
+{
+    used_ += bytes;
+    if (used_ <= held_)
+        return true;
+    if (!budget_) {
+        held_ = used_;
+        return true;
+    }
+    // The shared counter is touched once per step, not once per value.
+    constexpr std::size_t step = std::size_t{64} << 10;
+    const std::size_t more = std::max(step, used_ - held_);
+    if (!budget_->take(more))
+        return false;
+    held_ += more;
+    return true;
 }
 
 struct AnswerDecoder::Impl : wire::ByteSource {
@@ -563,7 +688,7 @@ struct AnswerDecoder::Impl : wire::ByteSource {
         std::exception_ptr failure;
         try {
             wire::MsgpackReader reader(*this, limits.maxBytes, limits.maxDepth);
-            decoded = readWhole(reader, [](auto& decoder) { return decoder.answer(); });
+            decoded = readWhole(reader, limits, nullptr, [](auto& decoder) { return decoder.answer(); });
         } catch (...) {
             failure = std::current_exception();
         }

@@ -19,6 +19,12 @@ public:
     using RpcError::RpcError;
 };
 
+/// A body within the byte limit whose values pass the limit of values (HTTP 413).
+class TooLargeError : public CodecError {
+public:
+    using CodecError::CodecError;
+};
+
 /// The server could not be reached or did not answer in time; names host and port.
 class TransportError : public RpcError {
 public:
@@ -47,7 +53,8 @@ public:
     using RpcError::RpcError;
 };
 
-/// The database cannot be reached right now (HTTP 503): the call may be made again later.
+/// The server cannot serve the call right now (HTTP 503): its database cannot be reached, its
+/// disk is full, or the memory for decoding calls is taken by others. It may be made again later.
 class UnavailableError : public RpcError {
 public:
     using RpcError::RpcError;

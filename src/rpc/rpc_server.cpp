@@ -48,6 +48,12 @@ Encoding answerEncodingOf(const HttpRequestHead& head)
 
 }  // namespace
 
+DecodeBudget& processDecodeBudget()
+{
+    static DecodeBudget budget(std::size_t{256} << 20);
+    return budget;
+}
+
 struct RpcServer::Impl {
     ServerOptions options;
     std::map<std::pair<std::string, std::string>, Handler> handlers;
@@ -100,21 +106,23 @@ struct RpcServer::Impl {
             const auto streamed = streamHandlers.find(key);
             if (handler == handlers.end() && streamed == streamHandlers.end())
                 return failure(404, "Método desconhecido: " + name + ".", encoding);
-            const auto args = decode(body, encoding, options.limits);
-            if (args.kind() != VariantKind::Array)
-                return failure(400, "Dados inválidos: o corpo deve ser a lista de argumentos.", encoding);
+            // Held while the arguments live: until the handler has answered.
+            DecodeLease lease(options.decodeBudget ? options.decodeBudget : &processDecodeBudget());
+            const Array args = decodeArguments(body, encoding, options.limits, options.maxArguments, lease);
             if (streamed != streamHandlers.end()) {
                 stream = std::make_unique<AnswerStream>(encoding, sink);
-                streamed->second(context, args.asArray(), *stream);
+                streamed->second(context, args, *stream);
                 // A streamed answer is a large one: what it took is free now, and goes back.
                 releaseFreeMemory();
                 return {200, stream->finish()};
             }
-            result = handler->second(context, args.asArray());
+            result = handler->second(context, args);
         } catch (const BusinessError& error) {
             return answerFailure(200, error.what());
         } catch (const ArgumentError& error) {
             return answerFailure(400, error.what());
+        } catch (const TooLargeError& error) {
+            return answerFailure(413, error.what());
         } catch (const CodecError& error) {
             return answerFailure(400, error.what());
         } catch (const SessionError& error) {

@@ -3,9 +3,11 @@
 // body decoded as its Content-Type says and the answer sent in the same encoding.
 //
 // Status codes, in this file's implementation only: an answer 200 {"result"}; a BusinessError
-// 200 {"error"}; a malformed body or an ArgumentError 400; no or an expired session 401; an
-// unknown object or method 404; a body beyond its limit 413; an UnavailableError 503; any
-// other exception 500 with a generic message, its details going to the log sink only.
+// 200 {"error"}; a malformed body, too many arguments or an ArgumentError 400; no or an expired
+// session 401; an unknown object or method 404; a body beyond its limit of bytes or values
+// (TooLargeError) 413; an UnavailableError (the database away, the disk full, the decoding
+// budget taken) 503; any other exception 500 with a generic message, its details going to the
+// log sink only.
 //
 // The transport is http_server.h: limits, deadlines and connection caps are in ServerOptions.
 //
@@ -66,8 +68,19 @@ struct ServerOptions {
     std::chrono::milliseconds writeTimeout{300000};
     std::string tlsCertFile;  ///< both set: https
     std::string tlsKeyFile;
-    DecodeLimits limits;
+    /// An order's save holds some thousands of values (a long one of 60,000 items, under two
+    /// million); a body of one byte per value could hold sixteen million. Beyond the limit a
+    /// call answers 413.
+    DecodeLimits limits{.maxValues = std::size_t{1} << 22};
+    /// No method takes more: a longer argument list is refused (400) from its count, unread.
+    std::size_t maxArguments = 16;
+    /// Shared by the decoded arguments of every call under way; over it a call answers 503.
+    /// None: the process's own budget (processDecodeBudget()).
+    DecodeBudget* decodeBudget = nullptr;
 };
+
+/// The decoding budget every server of the process shares unless given its own: 256 MiB.
+DecodeBudget& processDecodeBudget();
 
 class RpcServer {
 public:

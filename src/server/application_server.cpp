@@ -20,6 +20,8 @@ void logToStandardError(rpc::LogLevel level, const std::string& text) {
 
 ApplicationServer::ApplicationServer(Options options) : options_(std::move(options)) {
     if (!options_.log) options_.log = logToStandardError;
+    warnings_ = std::make_unique<WarningLog>(std::move(options_.log));
+    options_.log = [warnings = warnings_.get()](rpc::LogLevel level, const std::string& text) { warnings->write(level, text); };
     store_ = std::make_unique<Store>(options_.database);
     store_->migrate();
     sessions_ = std::make_unique<SessionManager>(*store_);
@@ -34,28 +36,43 @@ ApplicationServer::~ApplicationServer() {
     rpc_.reset();
 }
 
+void ApplicationServer::runOnStore(const std::function<void()>& work) {
+    try {
+        store_->reconnectingOnce(work, [this](const std::string& details) {
+            options_.log(rpc::LogLevel::Warning, "conexão com o banco de dados perdida: " + details);
+        });
+    } catch (const StoreError& error) {
+        if (!isDiskFull(error)) throw;
+        diskFull_.refused();
+        options_.log(rpc::LogLevel::Warning, std::string("disco do banco de dados cheio: ") + error.what());
+        throw rpc::UnavailableError(kDiskFull);
+    }
+}
+
 void ApplicationServer::install() {
     rpc_->setLogSink(options_.log);
-    rpc_->setHealthCheck([this] { return store_->ping() && store_->acceptsWrites(); });
+    // A write refused for a full disk fails the next check, even when the check's own small
+    // write still fits.
+    rpc_->setHealthCheck([this] {
+        const bool refused = diskFull_.refusedSinceLastLook();
+        return store_->ping() && store_->acceptsWrites() && !refused;
+    });
     // Every piece of a call that reaches the database survives one lost connection.
-    const auto lost = [log = options_.log](const std::string& details) {
-        log(rpc::LogLevel::Warning, "conexão com o banco de dados perdida: " + details);
-    };
-    rpc_->setAuthenticator([this, lost](const std::string& token) -> std::any {
+    rpc_->setAuthenticator([this](const std::string& token) -> std::any {
         std::optional<Session> session;
-        store_->reconnectingOnce([&] { session = sessions_->find(token); }, lost);
+        runOnStore([&] { session = sessions_->find(token); });
         if (!session) return {};
         return *session;
     });
-    rpc_->handle("suite", "Login", [this, lost](const rpc::CallContext& context, const rpc::Array& args) {
+    rpc_->handle("suite", "Login", [this](const rpc::CallContext& context, const rpc::Array& args) {
         rpc::Variant answer;
-        store_->reconnectingOnce([&] { answer = suiteLogin(*sessions_, *store_, context, args); }, lost);
+        runOnStore([&] { answer = suiteLogin(*sessions_, *store_, context, args); });
         return answer;
     });
     rpc_->exemptFromSession("suite", "Login");
     // The shell ends its session when the operator changes or the shell closes.
-    rpc_->handle("suite", "Logout", [this, lost](const rpc::CallContext& context, const rpc::Array&) {
-        store_->reconnectingOnce([&] { sessions_->end(context.token); }, lost);
+    rpc_->handle("suite", "Logout", [this](const rpc::CallContext& context, const rpc::Array&) {
+        runOnStore([&] { sessions_->end(context.token); });
         return rpc::Variant(rpc::Array{});
     });
     // What the client's "Sobre" box names; only the engine, never where the data live.
@@ -66,31 +83,28 @@ void ApplicationServer::install() {
         if (entry.streamed) {
             const StreamedMethodHandler handler = entry.streamed;
             rpc_->handleStreamed(entry.object, entry.method,
-                                 [this, handler, lost](const rpc::CallContext& context, const rpc::Array& args,
-                                                       rpc::AnswerStream& answer) {
+                                 [this, handler](const rpc::CallContext& context, const rpc::Array& args,
+                                                 rpc::AnswerStream& answer) {
                                      const Session& session = std::any_cast<const Session&>(context.session);
                                      const Call call{context, *store_, session};
                                      bool again = false;
-                                     store_->reconnectingOnce(
-                                         [&] {
-                                             // Run again only while nothing of the answer has gone out.
-                                             if (again && !answer.restart()) throw rpc::UnavailableError(kDatabaseUnavailable);
-                                             again = true;
-                                             handler(call, args, answer);
-                                         },
-                                         lost);
+                                     runOnStore([&] {
+                                         // Run again only while nothing of the answer has gone out.
+                                         if (again && !answer.restart()) throw rpc::UnavailableError(kDatabaseUnavailable);
+                                         again = true;
+                                         handler(call, args, answer);
+                                     });
                                  });
             continue;
         }
         const MethodHandler handler = entry.handler;
-        rpc_->handle(entry.object, entry.method,
-                     [this, handler, lost](const rpc::CallContext& context, const rpc::Array& args) {
-                         const Session& session = std::any_cast<const Session&>(context.session);
-                         const Call call{context, *store_, session};
-                         rpc::Variant answer;
-                         store_->reconnectingOnce([&] { answer = handler(call, args); }, lost);
-                         return answer;
-                     });
+        rpc_->handle(entry.object, entry.method, [this, handler](const rpc::CallContext& context, const rpc::Array& args) {
+            const Session& session = std::any_cast<const Session&>(context.session);
+            const Call call{context, *store_, session};
+            rpc::Variant answer;
+            runOnStore([&] { answer = handler(call, args); });
+            return answer;
+        });
     }
 }
 

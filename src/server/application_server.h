@@ -4,9 +4,11 @@
 // Used by encomenda-server, the shell's embedded server and the tests.
 
 #include "rpc/rpc_server.h"
+#include "server/disk_full.h"
 #include "server/method_registry.h"
 #include "server/session.h"
 #include "server/store.h"
+#include "server/warning_log.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +20,7 @@ public:
     struct Options {
         DatabaseUrl database;
         rpc::ServerOptions rpc;  ///< TLS files, limits
-        rpc::LogSink log;        ///< default: standard error
+        rpc::LogSink log;        ///< default: standard error; warnings at most one line a second
     };
     /// Opens and migrates the database; throws StoreError when it cannot.
     explicit ApplicationServer(Options options);
@@ -39,11 +41,16 @@ public:
 
 private:
     Options options_;
+    std::unique_ptr<WarningLog> warnings_;  ///< every line of the server goes through it
     std::unique_ptr<Store> store_;
     std::unique_ptr<SessionManager> sessions_;
     MethodRegistry registry_;
     std::unique_ptr<rpc::RpcServer> rpc_;
+    DiskFullWatch diskFull_;
     void install();
+    /// Runs one call's work on the store: once more after a lost connection (Store::
+    /// reconnectingOnce), and a write refused for a full disk answers 503 (kDiskFull).
+    void runOnStore(const std::function<void()>& work);
 };
 
 }  // namespace server

@@ -12,6 +12,7 @@
 // The branch's order parameters, products, prices and the other operators are the business's
 // own set-up, entered afterwards.
 
+#include "server/session.h"
 #include "server/store.h"
 
 #include <stdexcept>
@@ -22,7 +23,7 @@ namespace server {
 /// The codes of the company, branch and group that --init-db creates.
 inline constexpr const char* kInitialCompany = "01";
 inline constexpr const char* kInitialBranch = "0001";
-inline constexpr const char* kInitialGroup = "01";
+inline constexpr const char* kInitialGroup = kAdministratorGroup;
 
 struct InitialAdministrator {
     std::string code = "1";  ///< stored padded ("000000000001")

@@ -11,6 +11,15 @@ void Call::requireBranch(std::string_view branch) const {
         throw rpc::BusinessError("Operador sem acesso à filial " + std::string(branch) + ".");
 }
 
+void Call::requireAdministrator() const {
+    const auto member = store.scalar(
+        "SELECT 1 FROM OPERGRUPOP WHERE CDOPERADOR = :CDOPERADOR AND CDGRUPOPER = :CDGRUPOPER",
+        {{"CDOPERADOR", data::Value(operatorCode())}, {"CDGRUPOPER", data::Value(kAdministratorGroup)}});
+    if (!member)
+        throw rpc::BusinessError(std::string("Operação permitida só aos operadores do grupo ") + kAdministratorGroup +
+                                 " (administradores).");
+}
+
 bool Call::mayUseCompany(std::string_view company) const {
     const auto count = store.scalar(
         "SELECT COUNT(*) FROM OPEREMPRESA WHERE CDOPERADOR = :CDOPERADOR AND CDEMPRESA = :CDEMPRESA",

@@ -39,6 +39,8 @@ struct Call {
     /// An operator tied to its branch works in that branch only: every method that takes a
     /// branch or an order key calls this, which throws rpc::BusinessError for another branch.
     void requireBranch(std::string_view branch) const;
+    /// Throws rpc::BusinessError unless the session's operator is in the administrators' group.
+    void requireAdministrator() const;
     /// Whether the session's operator may work for the company (table OPEREMPRESA).
     bool mayUseCompany(std::string_view company) const;
 };

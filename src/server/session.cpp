@@ -9,6 +9,7 @@
 
 #include <semaphore>
 #include <stdexcept>
+#include <thread>
 
 namespace server {
 namespace {
@@ -25,13 +26,6 @@ struct PasswordCheckSlot {
     PasswordCheckSlot(const PasswordCheckSlot&) = delete;
     PasswordCheckSlot& operator=(const PasswordCheckSlot&) = delete;
 };
-
-/// A peer is a whole office behind one address: it may fail more often than one operator.
-LoginThrottle::Policy peerPolicy() {
-    LoginThrottle::Policy policy;
-    policy.freeAttempts = 10;
-    return policy;
-}
 
 void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
@@ -80,23 +74,29 @@ std::string padOperatorCode(std::string_view code) {
 }
 
 SessionManager::SessionManager(Store& store, std::chrono::minutes idleLimit)
-    : store_(store), idleLimit_(idleLimit), byPeer_(peerPolicy()) {}
+    : store_(store), idleLimit_(idleLimit), registered_(store), checks_(GuessPolicy{}.freeAttempts) {}
 
-SessionManager::Guess SessionManager::guessPassword(std::string_view purpose, const std::string& operatorCode,
-                                                    const std::string& peerAddress, std::string_view typed,
-                                                    std::string_view storedHash) {
-    const std::string operatorKey = std::string(purpose) + ":" + operatorCode + "@" + peerAddress;
-    const std::string peerKey = "origem:" + peerAddress;
-    if (!LoginThrottle::countGuess(byOperator_, operatorKey, byPeer_, peerKey)) return Guess::Throttled;
+bool SessionManager::guessPassword(std::string_view purpose, const std::string& operatorCode, bool known,
+                                   const std::string& peerAddress, std::string_view typed, std::string_view storedHash) {
+    const std::string key = std::string(purpose) + ":" + operatorCode;
+    // No more checks of one operator at a time than its free guesses: those being checked are
+    // counted already, and a right one gives its count back before the next in the queue reads it.
+    const CheckQueue::Place place(checks_, key);
+    GuessLedger& ledger = known ? static_cast<GuessLedger&>(registered_) : madeUp_;
+    if (const auto wait = throttle_.take(ledger, key))
+        throw rpc::BusinessError("Muitas tentativas; aguarde " + std::to_string(wait->count()) + " segundos.");
+    if (const auto slower = peers_.delay(peerAddress); slower.count() > 0) std::this_thread::sleep_for(slower);
     bool right = false;
     if (typed.size() <= kMaxPasswordBytes) {
         const PasswordCheckSlot slot;
         right = passwordMatches(typed, storedHash);
     }
-    if (!right) return Guess::Wrong;
-    byOperator_.succeeded(operatorKey);
-    byPeer_.withdraw(peerKey);
-    return Guess::Right;
+    if (!right) {
+        peers_.failed(peerAddress);
+        return false;
+    }
+    ledger.withdraw(key);
+    return true;
 }
 
 SessionManager::LoginResult SessionManager::login(std::string_view operatorCode, std::string_view password,
@@ -113,7 +113,8 @@ SessionManager::LoginResult SessionManager::login(std::string_view operatorCode,
     // An unknown operator costs the same hash work as a wrong password, so timing tells nothing.
     static const std::string decoy = hashPassword("\x01");
     const std::string stored = found.rowCount() == 1 ? found.value(0, "CDSENHOPER").toString() : decoy;
-    if (guessPassword("operador", code, peerAddress, password, stored) != Guess::Right || found.rowCount() != 1)
+    const bool known = found.rowCount() == 1;
+    if (!guessPassword("operador", code, known, peerAddress, password, stored) || !known)
         throw rpc::BusinessError(kLoginRefused);
 
     ensureSodium();

@@ -30,8 +30,8 @@ rpc::Variant confirmOperator(SessionManager& sessions, const Call& call, const r
         {data::textField("CDOPERADOR", 12), data::textField("CDSENHOPER", 255)});
     if (found.rowCount() != 1) throw rpc::BusinessError("OPER_N_CAD");
     // Guessing another operator's password through this dialog is throttled like a login.
-    if (sessions.guessPassword("confirma", code, call.rpc.remoteAddress, password,
-                               found.value(0, "CDSENHOPER").toString()) != SessionManager::Guess::Right)
+    if (!sessions.guessPassword("confirma", code, true, call.rpc.remoteAddress, password,
+                                found.value(0, "CDSENHOPER").toString()))
         throw rpc::BusinessError("Sen_Inv");
     if (!product.empty()) methods::recordLeadTimeRelease(call, code, product);
     return code;

@@ -39,64 +39,91 @@ TEST(OperatorCode, IsPaddedToTwelve) {
     EXPECT_EQ(padOperatorCode(""), "");
 }
 
-TEST(LoginThrottle, DelaysGrowAfterTheFreeAttemptsAndSuccessForgets) {
-    LoginThrottle::Policy policy;
-    policy.freeAttempts = 2;
-    policy.firstDelay = std::chrono::seconds(1);
-    policy.maxDelay = std::chrono::seconds(4);
-    LoginThrottle throttle(policy);
-    auto t = LoginThrottle::Clock::time_point{} + std::chrono::hours(1);
-    const std::string key = "operador:1";
-    throttle.failed(key, t);
-    throttle.failed(key, t);
-    EXPECT_TRUE(throttle.allowed(key, t));
-    throttle.failed(key, t);  // third failure: 1 s
-    EXPECT_FALSE(throttle.allowed(key, t + std::chrono::milliseconds(999)));
-    EXPECT_TRUE(throttle.allowed(key, t + std::chrono::seconds(1)));
-    t += std::chrono::seconds(1);
-    throttle.failed(key, t);  // fourth: 2 s
-    EXPECT_FALSE(throttle.allowed(key, t + std::chrono::milliseconds(1999)));
-    t += std::chrono::seconds(2);
-    for (int i = 0; i < 5; ++i) throttle.failed(key, t);  // capped at 4 s
-    EXPECT_TRUE(throttle.allowed(key, t + std::chrono::seconds(4)));
-    EXPECT_TRUE(throttle.allowed("operador:2", t));
-    throttle.succeeded(key);
-    EXPECT_TRUE(throttle.allowed(key, t));
-    throttle.failed(key, t);
-    EXPECT_TRUE(throttle.allowed(key, t));
+/// A clock that moves only when a guess waits, and remembers the waits.
+struct FakeClock {
+    std::int64_t now = 1'000'000'000;
+    std::vector<std::int64_t> waits;
+    GuessClock clock() {
+        return {[this] { return now; },
+                [this](std::chrono::milliseconds wait) {
+                    waits.push_back(wait.count());
+                    now += wait.count();
+                }};
+    }
+};
+
+TEST(GuessThrottle, FreeGuessesThenSlowerOnesThenRefusalsThatSayTheWait) {
+    FakeClock time;
+    const GuessThrottle throttle(GuessPolicy{}, time.clock());
+    MemoryGuessLedger ledger;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(throttle.take(ledger, "operador:2"), std::nullopt);
+    EXPECT_TRUE(time.waits.empty());
+    EXPECT_EQ(throttle.take(ledger, "operador:2"), std::nullopt);  // the fourth waits a second
+    EXPECT_EQ(throttle.take(ledger, "operador:2"), std::nullopt);  // the fifth two
+    EXPECT_EQ(time.waits, (std::vector<std::int64_t>{1000, 2000}));
+    time.now += 100;
+    EXPECT_EQ(throttle.take(ledger, "operador:2"), std::chrono::seconds(4));  // refused unchecked: 3.9 s to go
+    EXPECT_EQ(ledger.read("operador:2")->counted, 5);
+    EXPECT_EQ(throttle.take(ledger, "operador:3"), std::nullopt);  // another key is not held up
+    // A count written by an instance whose clock runs a minute ahead waits no longer than its delay.
+    ASSERT_TRUE(ledger.replace("operador:4", std::nullopt, GuessCount{3, time.now + 60000}));
+    EXPECT_EQ(throttle.take(ledger, "operador:4"), std::nullopt);
+    EXPECT_EQ(time.waits.back(), 1000);
+    ledger.withdraw("operador:2");  // a right guess gives its count back
+    time.now += 2000;
+    EXPECT_EQ(throttle.take(ledger, "operador:2"), std::nullopt);
+    time.now += 15 * 60 * 1000 + 1;  // a quiet quarter of an hour forgets
+    EXPECT_EQ(throttle.take(ledger, "operador:2"), std::nullopt);
+    EXPECT_EQ(ledger.read("operador:2")->counted, 1);
 }
 
-TEST(LoginThrottle, GuessesAreCountedBeforeTheyAreChecked) {
-    LoginThrottle byOperator;  // three free failures
-    LoginThrottle::Policy lenient;
-    lenient.freeAttempts = 10;
-    LoginThrottle byPeer(lenient);
-    const auto t = LoginThrottle::Clock::time_point{} + std::chrono::hours(1);
-    std::atomic<int> checked{0};
+TEST(GuessThrottle, RacingGuessesNeverShareATurn) {
+    GuessPolicy noWaiting;
+    noWaiting.slowDownLimit = std::chrono::milliseconds(0);
+    const GuessThrottle throttle(noWaiting);
+    MemoryGuessLedger ledger;
+    std::atomic<int> taken{0};
     std::vector<std::thread> guesses;
     for (int i = 0; i < 32; ++i)
         guesses.emplace_back([&] {
-            if (LoginThrottle::countGuess(byOperator, "operador:2@p", byPeer, "origem:p", t)) ++checked;
+            if (!throttle.take(ledger, "operador:2")) ++taken;
         });
     for (auto& guess : guesses) guess.join();
-    EXPECT_EQ(checked.load(), 4);  // the three free ones and the one that starts the back-off
-    // Refused guesses counted nothing: the back-off ends one second after the fourth guess.
-    EXPECT_TRUE(byOperator.allowed("operador:2@p", t + std::chrono::seconds(1)));
-    EXPECT_TRUE(byPeer.allowed("origem:p", t));
+    EXPECT_EQ(taken.load(), 3);
+    EXPECT_EQ(ledger.read("operador:2")->counted, 3);
 }
 
-TEST(LoginThrottle, ARightGuessTakesBackOnlyItsOwnCount) {
-    LoginThrottle::Policy policy;
-    policy.freeAttempts = 2;
-    LoginThrottle byPeer(policy);
-    const auto t = LoginThrottle::Clock::time_point{} + std::chrono::hours(1);
-    byPeer.failed("origem:p", t);
-    byPeer.failed("origem:p", t);
-    byPeer.failed("origem:p", t);  // a right guess, counted first
-    byPeer.withdraw("origem:p");
-    EXPECT_TRUE(byPeer.allowed("origem:p", t));
-    byPeer.failed("origem:p", t);  // the two earlier failures still count
-    EXPECT_FALSE(byPeer.allowed("origem:p", t));
+TEST(PeerSlowDown, FailuresOfAnAddressSlowItDownByAtMostTwoSeconds) {
+    FakeClock time;
+    PeerSlowDown peers(PeerSlowDown::Policy{}, time.clock());
+    for (int i = 0; i < 10; ++i) peers.failed("10.0.0.1");
+    EXPECT_EQ(peers.delay("10.0.0.1").count(), 0);
+    peers.failed("10.0.0.1");
+    EXPECT_EQ(peers.delay("10.0.0.1").count(), 1000);
+    for (int i = 0; i < 50; ++i) peers.failed("10.0.0.1");
+    EXPECT_EQ(peers.delay("10.0.0.1").count(), 2000);
+    EXPECT_EQ(peers.delay("10.0.0.2").count(), 0);
+    time.now += 15 * 60 * 1000 + 1;
+    EXPECT_EQ(peers.delay("10.0.0.1").count(), 0);
+}
+
+TEST(CheckQueue, LetsALimitedNumberOfChecksOfOneKeyRunAtATime) {
+    CheckQueue queue(3);
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+    std::vector<std::thread> checks;
+    for (int i = 0; i < 24; ++i)
+        checks.emplace_back([&, i] {
+            const CheckQueue::Place place(queue, i % 2 ? "a" : "b");
+            const int now = ++inside;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            --inside;
+        });
+    for (auto& check : checks) check.join();
+    EXPECT_LE(most.load(), 6);  // three of each key
+    EXPECT_GE(most.load(), 2);
 }
 
 class LoginTest : public ServerTest {
@@ -149,30 +176,88 @@ TEST_P(LoginTest, RefusesWrongOperatorsPasswordsAndInactiveOperators) {
     }
 }
 
-TEST_P(LoginTest, RepeatedFailuresLockTheOperatorOutEvenWithTheRightPassword) {
-    auto client = newClient();
-    for (int i = 0; i < 4; ++i) ASSERT_FALSE(client->call("suite", "Login", {"2", "errada"}).ok());
-    const rpc::Answer answer = client->call("suite", "Login", {"2", kDemoPassword});
+/// The answer of a login refused for the throttle: never the wrong-password text.
+void expectThrottled(const rpc::Answer& answer) {
     ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(*answer.error, "Operador ou senha inválidos.");
+    EXPECT_EQ(answer.httpStatus, 200);
+    EXPECT_TRUE(answer.error->starts_with("Muitas tentativas; aguarde ") && answer.error->ends_with(" segundos."))
+        << *answer.error;
 }
 
-TEST_P(LoginTest, AnotherPeersGuessesNeverLockTheClerkOut) {
-    for (int i = 0; i < 12; ++i) ASSERT_FALSE(loginFrom("10.9.9.9", "2", "errada").ok());
-    ASSERT_FALSE(loginFrom("10.9.9.9", "2", kDemoPassword).ok());  // the guesser is held up
-    const rpc::Answer clerk = loginFrom("10.1.1.1", "2", kDemoPassword);
+TEST_P(LoginTest, ARightPasswordRefusedForTheThrottleIsToldToWait) {
+    auto client = newClient();
+    // Three free guesses, then one a second later and one two seconds after that.
+    for (int i = 0; i < 5; ++i) {
+        const rpc::Answer wrong = client->call("suite", "Login", {"2", "errada"});
+        ASSERT_FALSE(wrong.ok());
+        EXPECT_EQ(*wrong.error, "Operador ou senha inválidos.");
+    }
+    expectThrottled(client->call("suite", "Login", {"2", kDemoPassword}));
+}
+
+TEST_P(LoginTest, WrongGuessesFromAnAddressOnlySlowARightLoginDown) {
+    // Twelve failures on made-up operators from one office: its clerk still gets in.
+    for (int i = 0; i < 12; ++i) {
+        const rpc::Answer guess = loginFrom("10.5.5.5", std::to_string(900 + i).c_str(), "x");
+        ASSERT_FALSE(guess.ok());
+        EXPECT_EQ(*guess.error, "Operador ou senha inválidos.");
+    }
+    const rpc::Answer clerk = loginFrom("10.5.5.5", "1", kDemoPassword);
     EXPECT_TRUE(clerk.ok()) << *clerk.error;
+    // Made-up codes leave nothing in the database.
+    EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM TENTALOGIN WHERE CDCHAVETENT <> 'operador:000000000001'")->toInteger(), 0);
 }
 
-TEST_P(LoginTest, ASuccessDoesNotClearThePeersCountForOtherOperators) {
-    // Ten failures from one office, on made-up operators: the office is not held up yet.
-    for (int i = 0; i < 10; ++i) ASSERT_FALSE(loginFrom("10.2.2.2", std::to_string(100 + i).c_str(), "x").ok());
-    // An operator of the office logs in: that takes back its own guess, not the others'.
-    ASSERT_TRUE(loginFrom("10.2.2.2", "1", kDemoPassword).ok());
-    ASSERT_FALSE(loginFrom("10.2.2.2", "110", "x").ok());  // the eleventh failure starts the back-off
-    const rpc::Answer during = loginFrom("10.2.2.2", "2", kDemoPassword);
-    ASSERT_FALSE(during.ok());
-    EXPECT_EQ(*during.error, "Operador ou senha inválidos.");
+TEST_P(LoginTest, SimultaneousRightLoginsAllPass) {
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> clerks;
+    for (int i = 0; i < 32; ++i)
+        clerks.emplace_back([&] {
+            const rpc::Answer answer = newClient()->call("suite", "Login", {"1", kDemoPassword});
+            if (answer.ok())
+                ++accepted;
+            else
+                ADD_FAILURE() << *answer.error;
+        });
+    for (auto& clerk : clerks) clerk.join();
+    EXPECT_EQ(accepted.load(), 32);
+}
+
+TEST_P(LoginTest, GuessesFromManyAddressesOnTwoInstancesShareOneCountThatOutlivesThem) {
+    ApplicationServer::Options options;
+    options.database = database().url();
+    options.log = [](rpc::LogLevel, const std::string&) {};
+    ApplicationServer other(options);
+    // The probe: four guesses from each of thirty addresses, spread over two instances.
+    int checked = 0;
+    for (int guess = 0; guess < 120; ++guess) {
+        rpc::CallContext context;
+        context.object = "suite";
+        context.method = "Login";
+        context.remoteAddress = "10.7.0." + std::to_string(guess % 30);
+        context.encoding = rpc::Encoding::Json;
+        ApplicationServer& instance = guess % 2 ? other : server();
+        const auto reply = instance.rpcServer().dispatch(
+            context, rpc::encode(rpc::Array{"2", "palpite" + std::to_string(guess)}, rpc::Encoding::Json));
+        const rpc::Answer answer = rpc::decodeAnswer(reply.body, rpc::Encoding::Json);
+        ASSERT_FALSE(answer.ok());
+        if (*answer.error == "Operador ou senha inválidos.")
+            ++checked;
+        else
+            expectThrottled(answer);
+    }
+    // Three free, then one after each delay (1, 2, 4 s...) that passes while the guesses go on:
+    // the probe had all 120 checked in 7.6 s.
+    EXPECT_LE(checked, 7);
+    // An instance started afresh reads the same count.
+    ApplicationServer restarted(options);
+    rpc::CallContext context;
+    context.object = "suite";
+    context.method = "Login";
+    context.remoteAddress = "10.8.0.1";
+    context.encoding = rpc::Encoding::Json;
+    const auto reply = restarted.rpcServer().dispatch(context, rpc::encode(rpc::Array{"2", kDemoPassword}, rpc::Encoding::Json));
+    expectThrottled(rpc::decodeAnswer(reply.body, rpc::Encoding::Json));
 }
 
 TEST_P(LoginTest, AnOperatorDeactivatedIsRefusedAtTheNextCall) {

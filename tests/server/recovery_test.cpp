@@ -6,6 +6,7 @@
 
 #include "rpc/errors.h"
 #include "server/demo_data.h"
+#include "server/disk_full.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -132,8 +134,13 @@ TEST(PostgresRestart, CallsGoOnAfterARestartUnderLoadWithoutA500) {
     ApplicationServer::Options options;
     options.database = cluster.demoDatabase();
     options.rpc.threadCount = 6;
-    options.log = [](rpc::LogLevel, const std::string&) {};
-    ApplicationServer server(std::move(options));
+    std::atomic<int> warnings{0};
+    options.log = [&](rpc::LogLevel level, const std::string&) {
+        if (level == rpc::LogLevel::Warning) ++warnings;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<ApplicationServer> running(std::move(options));
+    ApplicationServer& server = *running;
     const int port = server.start("127.0.0.1", 0);
     const auto client = [port] { return rpc::RpcClient("127.0.0.1", port); };
     std::string token;
@@ -188,6 +195,11 @@ TEST(PostgresRestart, CallsGoOnAfterARestartUnderLoadWithoutA500) {
     EXPECT_GT((outcomes[{Phase::After, 200}]), 0);
     httplib::Client health("127.0.0.1", port);
     EXPECT_EQ(health.Get("/health")->status, 200);
+    // Every call during the outage met it: the log says so once a second, with a count (a
+    // 5.4 s outage wrote 134,548 lines), and once more when the server stops.
+    running.reset();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_LE(warnings.load(), seconds.count() + 2);
 }
 
 /// A small file system of its own, to fill up (mounting needs the right to; without it the
@@ -210,6 +222,11 @@ public:
         while (::write(fd, "x", 1) == 1) {
         }
         ::close(fd);
+    }
+    /// Gives back that many bytes of what fill() took.
+    void leaveRoom(qint64 bytes) {
+        QFile filler(path("filler"));
+        filler.resize(filler.size() - bytes);
     }
     void free() { QFile::remove(path("filler")); }
 
@@ -240,6 +257,38 @@ TEST(StoreThatCannotWrite, HealthReportsAFullDiskUnderSQLite) {
     EXPECT_EQ(healthOf(port), 503);
     EXPECT_EQ(healthOf(port), 503);  // every check writes, however soon after the last
     disk.free();
+    EXPECT_EQ(healthOf(port), 200);
+}
+
+TEST(StoreThatCannotWrite, AFullDiskAnswers503SayingSoAndHealthFailsFromTheFirstRefusal) {
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "sem permissão para montar um tmpfs";
+    ApplicationServer::Options options;
+    options.database = DatabaseUrl::parse("sqlite:" + disk.path("orders.sqlite").toStdString());
+    options.log = [](rpc::LogLevel, const std::string&) {};
+    ApplicationServer server(std::move(options));
+    loadDemoData(server.store());
+    const int port = server.start("127.0.0.1", 0);
+    rpc::RpcClient clerk("127.0.0.1", port);
+    clerk.setToken(clerk.call("suite", "Login", {kDemoOperator, kDemoPassword}).check().member("token")->asText());
+    const std::string model = "<p>" + std::string(256 << 10, 'x') + "</p>";
+    const auto save = [&] { return clerk.call("suite", "SaveReportModel", {"ORE002", model}); };
+
+    const auto expectDiskFull = [](const rpc::Answer& refused) {
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.httpStatus, 503);
+        EXPECT_EQ(*refused.error, kDiskFull);
+    };
+    // No room at all, and a write-ahead log that has to grow: a login writes its session.
+    server.store().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+    disk.fill();
+    expectDiskFull(rpc::RpcClient("127.0.0.1", port).call("suite", "Login", {kDemoOperator, kDemoPassword}));
+    // Room for the health check's one-row write, not for the model: the check alone would pass.
+    disk.leaveRoom(64 << 10);
+    expectDiskFull(save());
+    EXPECT_EQ(healthOf(port), 503);
+    disk.free();
+    EXPECT_TRUE(save().ok());
     EXPECT_EQ(healthOf(port), 200);
 }
 

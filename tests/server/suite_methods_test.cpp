@@ -39,10 +39,11 @@ TEST_P(SuiteMethodsTest, ConfirmOperatorChecksGroupAndPassword) {
 }
 
 TEST_P(SuiteMethodsTest, ConfirmOperatorIsThrottledLikeALogin) {
-    for (int i = 0; i < 4; ++i) ASSERT_FALSE(client().call("suite", "ConfirmOperator", {"02", "2", "ERRADA"}).ok());
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(client().call("suite", "ConfirmOperator", {"02", "2", "ERRADA"}).error, "Sen_Inv");
+    // The right password, refused for the throttle, is told to wait, never that it is wrong.
     const rpc::Answer answer = client().call("suite", "ConfirmOperator", {"02", "2", kDemoPassword});
     ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(*answer.error, "Sen_Inv");
+    EXPECT_TRUE(answer.error->starts_with("Muitas tentativas; aguarde ")) << *answer.error;
 }
 
 TEST_P(SuiteMethodsTest, AcessoOperEmpresaFollowsTheSessionsOperator) {

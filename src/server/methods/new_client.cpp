@@ -64,6 +64,12 @@ rpc::Variant registraCliente(const Call& call, const rpc::Array& args)
     const std::string client = kind + registration;
 
     const SqlParams clientParam{{"P_CDCLIENTE", data::Value(client)}};
+    // Sessions (on any instance) registering the same client take turns: each one after the
+    // first finds the client and its address and only links them. SQLite's write transaction
+    // already holds the database's write lock; PostgreSQL takes a lock named after the client
+    // code, released with the transaction.
+    if (store.engine() == Engine::Postgres)
+        store.exec("SELECT pg_advisory_xact_lock(hashtext('CLIENTE'), hashtext(:P_CDCLIENTE))", clientParam);
     if (!store.scalar("SELECT 1 FROM CLIENTE WHERE CDCLIENTE = :P_CDCLIENTE", clientParam)) {
         std::string tradeName = field("NMFANTCLIE");
         if (tradeName.empty())

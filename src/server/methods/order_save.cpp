@@ -397,8 +397,14 @@ rpc::Variant setObservacoes(const Call& call, const rpc::Array& args)
             call.requireBranch(key.branch);
             if (change.op == data::ChangeOp::Modify)
                 call.requireBranch(set.key(change.old).branch);
-            if (checked.insert(key).second && orderStatus(call.store, key).empty())
+            if (!checked.insert(key).second)
+                continue;
+            // Remarks belong to the order as entered: a closed order keeps them as they were.
+            const std::string status = orderStatus(call.store, key);
+            if (status.empty())
                 throw rpc::BusinessError(std::string(texts::conflict));
+            if (status != "1")
+                throw rpc::BusinessError(std::string(texts::notPending));
         }
     for (const auto& set : sets)
         set.apply(call.store, false);

@@ -48,6 +48,8 @@ rpc::Variant saveReportModel(const Call& call, const rpc::Array& args)
 {
     const rpc::ArgReader reader("SaveReportModel", args);
     reader.expectCount(2);
+    // The model is what every operator prints: changing it is an administrator's work.
+    call.requireAdministrator();
     const int version = saveModel(call.store, reader.text(0, codeWidth), reader.text(1), call.operatorCode());
     return rpc::Object{{"code", reader.text(0)}, {"version", version}};
 }

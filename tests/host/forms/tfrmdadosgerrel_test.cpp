@@ -74,13 +74,13 @@ TEST_F(ReportDialogTest, RendersTheOrderTheScreenHandsOver)
 
 TEST_F(ReportDialogTest, ARemarkInRichTextPrintsWhatItSaysNotItsMarkup)
 {
-    // Order 3's internal remark, saved as the remark editor saves it: its rich text.
+    // An internal remark of order 1 (pending), saved as the remark editor saves it: its rich text.
     host::NetConnection orders(services, QStringLiteral("ORE00200.rdmEncomenda"));
     const rpc::Variant sets = orders.callChecked(
-        QStringLiteral("GetEncomenda"), {"0001", "0000000003", "0000000003", rpc::Variant(), rpc::Variant(), "", "", "", "1378", ""});
+        QStringLiteral("GetEncomenda"), {"0001", "0000000001", "0000000001", rpc::Variant(), rpc::Variant(), "", "", "", "1378", ""});
     data::RecordSet remarks;
     remarks.setData(sets.asArray().at(5).asPacket());
-    ASSERT_EQ(remarks.recordCount(), 1);
+    ASSERT_EQ(remarks.recordCount(), 2);
     QTextDocument edited;
     edited.setHtml(QStringLiteral("<p>Equipe de <b>6</b> garçons &amp; 1 copeiro.</p>"));
     remarks.edit();
@@ -88,7 +88,7 @@ TEST_F(ReportDialogTest, ARemarkInRichTextPrintsWhatItSaysNotItsMarkup)
     remarks.post();
     orders.callChecked(QStringLiteral("SetObservacoes"), {rpc::Variant(remarks.delta()), rpc::Variant()});
 
-    OrderReport report(services, {QStringLiteral("0001"), QStringLiteral("0000000003"), QStringLiteral("00")});
+    OrderReport report(services, {QStringLiteral("0001"), QStringLiteral("0000000001"), QStringLiteral("00")});
     const QString text = report.render()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("Equipe de 6 garçons & 1 copeiro."))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1Char('<'))) << text.toStdString();

@@ -106,6 +106,23 @@ TEST_P(LookupServerTest, ReportCallsWorkEndToEnd)
     EXPECT_EQ(client().call("suite", "ReportData", {"ORE002", rpc::Object{{"P_X", "1"}}}).httpStatus, 400);
 }
 
+TEST_P(LookupServerTest, OnlyAnAdministratorSavesAReportModel)
+{
+    // Operator 2 is in no administrators' group: what it would make everyone print is refused.
+    auto clerk = newClient();
+    const rpc::Answer login = clerk->call("suite", "Login", {"2", server::testing::kDemoPassword});
+    ASSERT_TRUE(login.ok()) << *login.error;
+    clerk->setToken(login.result.member("token")->asText());
+    const rpc::Answer refused = clerk->call("suite", "SaveReportModel", {"ORE002", "<h1>PAGUE NA CONTA 999-9</h1>"});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.httpStatus, 200);
+    EXPECT_EQ(*refused.error, "Operação permitida só aos operadores do grupo 01 (administradores).");
+    const rpc::Answer model = clerk->call("suite", "ReportModel", {"ORE002"});
+    ASSERT_TRUE(model.ok());
+    EXPECT_EQ(model.result.member("version")->asInteger(), 0);
+    EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM MODELORELAT")->toInteger(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LookupServerTest, server::testing::forEachEngine(), server::testing::engineName);
 
 }  // namespace

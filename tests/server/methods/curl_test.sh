@@ -50,7 +50,7 @@ delta='{"fields": [{"name": "CDFILIAL", "type": "text", "size": 4},
                    {"name": "NRORCAEVENTO", "type": "text", "size": 10},
                    {"name": "NRSEQORCAEVE", "type": "text", "size": 2},
                    {"name": "TXOBSEXTOREV", "type": "memo", "size": 0}],
-        "changes": [{"op": "delete", "old": ["0001", "0000000003", "00", "Montagem do buffet a partir das 17h."]}]}'
+        "changes": [{"op": "delete", "old": ["0001", "0000000001", "00", "Bolo com a inscrição \"Parabéns, Célia!\". Entregar refrigerado."]}]}'
 answer=$(call ORE00200.rdmEncomenda/SetObservacoes "[null, $delta]")
 [[ $answer == '{"result":[]}' ]] || fail "SetObservacoes: $answer"
 answer=$(call ORE00200.rdmEncomenda/SetObservacoes "[null, $delta]")

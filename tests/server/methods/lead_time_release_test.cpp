@@ -167,10 +167,11 @@ TEST_P(LeadTimeReleaseTest, OnlyASuccessfulConfirmationRecordsARelease)
 TEST_P(LeadTimeReleaseTest, RepeatedWrongConfirmationsAreThrottledLikeLogins)
 {
     for (int i = 0; i < 5; ++i) ASSERT_FALSE(confirm("02", "2", "ERRADA", "1001").ok());
-    // Right after the guesses even the right password waits its back-off: no release is recorded.
+    // Right after the guesses even the right password waits its back-off, and is told so: no
+    // release is recorded.
     const rpc::Answer answer = confirm("02", "2", kDemoPassword, "1001");
     ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(*answer.error, "Sen_Inv");
+    EXPECT_TRUE(answer.error->starts_with("Muitas tentativas; aguarde ")) << *answer.error;
     EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM LIBPRAZOPROD")->toInteger(), 0);
 }
 

@@ -351,7 +351,7 @@ TEST_P(OrderSaveTest, PaymentTermsSentAgainOrEmptyAreNotStored)
 TEST_P(OrderSaveTest, SetObservacoesAppliesBothObservationDeltas)
 {
     const auto first = *findRow(*internal, {{"NRORCAEVENTO", "0000000001"}, {"CDDEPTO", "001"}});
-    const auto outside = *findRow(*external, {{"NRORCAEVENTO", "0000000003"}});
+    const auto outside = *findRow(*external, {{"NRORCAEVENTO", "0000000001"}});
     const rpc::Answer answer = call("SetObservacoes", {DeltaBuilder(internal->layout).remove(*internal, first).variant(),
                                                        DeltaBuilder(external->layout).remove(*external, outside).variant()});
     ASSERT_TRUE(answer.ok()) << *answer.error;
@@ -361,7 +361,32 @@ TEST_P(OrderSaveTest, SetObservacoesAppliesBothObservationDeltas)
     EXPECT_EQ(*stale.error, "Registro alterado por outro usuário.");
     reload();
     EXPECT_EQ(countRows(*internal, {{"NRORCAEVENTO", "0000000001"}, {"CDDEPTO", "001"}}), 0u);
-    EXPECT_EQ(countRows(*external, {{"NRORCAEVENTO", "0000000003"}}), 0u);
+    EXPECT_EQ(countRows(*external, {{"NRORCAEVENTO", "0000000001"}}), 0u);
+}
+
+TEST_P(OrderSaveTest, SetObservacoesLeavesTheRemarksOfAClosedOrderAlone)
+{
+    // Order 3 is closed (status 3): neither its remarks' deletion nor a new one is taken.
+    const auto internalRemark = *findRow(*internal, {{"NRORCAEVENTO", "0000000003"}, {"CDDEPTO", "003"}});
+    const auto externalRemark = *findRow(*external, {{"NRORCAEVENTO", "0000000003"}});
+    const rpc::Variant newRemark = DeltaBuilder(internal->layout)
+                                       .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000003"}, {"NRSEQORCAEVE", "00"},
+                                                {"CDDEPTO", "001"}, {"TXOBSINTOREV", "Acrescentada depois"}})
+                                       .variant();
+    const rpc::Array refusedCalls[] = {
+        {DeltaBuilder(internal->layout).remove(*internal, internalRemark).variant(), nullptr},
+        {nullptr, DeltaBuilder(external->layout).remove(*external, externalRemark).variant()},
+        {newRemark, nullptr},
+    };
+    for (const auto& args : refusedCalls) {
+        const auto refused = call("SetObservacoes", args);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.httpStatus, 200);
+        EXPECT_EQ(*refused.error, "Encomenda não está pendente.");
+    }
+    reload();
+    EXPECT_EQ(countRows(*internal, {{"NRORCAEVENTO", "0000000003"}}), 1u);
+    EXPECT_EQ(countRows(*external, {{"NRORCAEVENTO", "0000000003"}}), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderSaveTest, forEachEngine(), engineName);

@@ -129,10 +129,50 @@ TEST_P(ServerAttackTest, BodiesSentBeforeLoginCostTheServerNoMemory)
     clerkWorks();
 }
 
+TEST_P(ServerAttackTest, LargeBodiesAfterLoginAreRefusedBeforeTheyAreBuilt)
+{
+    // The probe's body: an array claiming 16,777,208 items, then as many zeros (one byte each),
+    // which decoded into some 40 bytes each; the same inside one argument, and as a packet's rows.
+    const auto zeros = [](std::string prefix) {
+        std::string body = std::move(prefix) + std::string("\xdd\x00\xff\xff\xf8", 5);
+        body.append(0xfffff8, '\0');
+        return body;
+    };
+    const struct {
+        std::string body;
+        int status;
+    } bodies[] = {{zeros(""), 400}, {zeros("\x91"), 413}};
+    for (const auto& [body, status] : bodies) {
+        const std::int64_t before = target->peakMemory();
+        std::atomic<int> refused{0};
+        std::vector<std::thread> attackers;
+        for (int i = 0; i < 8; ++i)
+            attackers.emplace_back([&] {
+                Raw attacker(target->port());
+                attacker.send("POST /rpc/ORE00200.rdmEncomenda/GetTipoRece HTTP/1.1\r\nContent-Type: application/msgpack\r\n"
+                              "Authorization: Bearer " + clerk->token() + "\r\nContent-Length: "
+                              + std::to_string(body.size()) + "\r\n\r\n" + body);
+                const int answered = attacker.status();
+                if (answered == status)
+                    ++refused;
+                else
+                    ADD_FAILURE() << answered;
+            });
+        for (auto& attacker : attackers)
+            attacker.join();
+        EXPECT_EQ(refused.load(), 8) << status;
+        // Each body is 16 MiB, read into a buffer that grows by doubling (up to three times
+        // that while it moves); their decoded values took 375-600 MB each, 5 GB in all.
+        EXPECT_LT(target->peakMemory() - before, 8 * 3 * 16 * MiB + 64 * MiB) << status;
+        clerkWorks(2);
+    }
+}
+
 TEST_P(ServerAttackTest, ParallelGuessesAreCheckedAFewAtATime)
 {
     const std::int64_t before = target->peakMemory();
     std::atomic<int> refusedAsWrong{0};
+    std::atomic<int> refusedToWait{0};
     std::vector<std::thread> guessers;
     for (int i = 0; i < 32; ++i)
         guessers.emplace_back([&, i] {
@@ -140,11 +180,14 @@ TEST_P(ServerAttackTest, ParallelGuessesAreCheckedAFewAtATime)
             const rpc::Answer answer = guesser.call("suite", "Login", {"2", "palpite" + std::to_string(i)});
             if (!answer.ok() && *answer.error == "Operador ou senha inválidos.")
                 ++refusedAsWrong;
+            else if (!answer.ok() && answer.error->starts_with("Muitas tentativas; aguarde "))
+                ++refusedToWait;
         });
     clerkWorks();
     for (auto& guesser : guessers)
         guesser.join();
-    EXPECT_EQ(refusedAsWrong.load(), 32);
+    EXPECT_EQ(refusedAsWrong.load() + refusedToWait.load(), 32);
+    EXPECT_LE(refusedAsWrong.load(), 5);  // checked: the free guesses and the two slowed down
     // Each check takes 64 MiB: 32 at once took 2 GB; a few at a time take a few of them.
     EXPECT_LT(target->peakMemory() - before, 320 * MiB);
 }
