@@ -10,6 +10,7 @@
 #include "host/host_services.h"
 #include "host/screen_modules.h"
 #include "rpc/process_memory.h"
+#include "shell/graphical_session.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/qt_translations.h"
@@ -50,7 +51,9 @@ int listModules(host::ScreenModules& modules)
 int main(int argc, char** argv)
 {
     rpc::limitAllocatorArenas();
-    host::Application app(argc, argv);
+    shell::provideRuntimeFolder();
+    const std::unique_ptr<host::Application> application = shell::startApplication(argc, argv);
+    host::Application& app = *application;
     QCoreApplication::setOrganizationName(QStringLiteral("encomenda"));
     QCoreApplication::setApplicationName(QStringLiteral("encomenda"));
     shell::installQtTranslations(app, QLocale::system());
