@@ -1,6 +1,7 @@
 // The MDI main window: its menus, screens as MDI children and their titles, closing with a screen
 // that refuses, the status bar, the change of operator, "Sobre", and its size and place.
 
+#include "accessible_tree.h"
 #include "demo_server.h"
 
 #include "host/controls/datasource.h"
@@ -11,6 +12,7 @@
 #include "host/screen_modules.h"
 #include "rpc/errors.h"
 #include "rpc/rpc_client.h"
+#include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/server_link.h"
 
@@ -295,6 +297,15 @@ TEST_F(MainWindowTest, OpensToFitA1024x768ScreenAndRemembersItsSizeAndPlace)
     shell::MainWindow again(services, modules, link, settings);
     again.show();
     EXPECT_EQ(again.geometry(), QRect(QPoint(70, 50), QSize(900, 600)));
+}
+
+TEST_F(MainWindowTest, EveryControlOfTheWindowAndOfTheLoginHasAnAccessibleName)
+{
+    shell::MainWindow window(services, modules, link, settings);
+    shell::LoginDialog login(link, settings, &window);
+    EXPECT_EQ(testing_support::unnamedControls(window), "");
+    EXPECT_EQ(testing_support::unnamedControls(login), "");
+    EXPECT_EQ(testing_support::accessibleName(login.findChild<QLineEdit*>(QStringLiteral("edtSenha"))), "Senha");
 }
 
 }  // namespace
