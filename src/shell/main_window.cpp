@@ -84,10 +84,24 @@ MainWindow::MainWindow(host::HostServices& services, host::ScreenModules& module
     placeAtStart();
 }
 
+namespace {
+
+// What the order screen's form needs to show without scrolling, with the menu, the toolbar and
+// the status bar around it.
+constexpr QSize roomForTheForm(1200, 900);
+// Room for the window's frame and a panel of the desktop around it.
+constexpr QSize desktopMargins(24, 88);
+
+}  // namespace
+
 QSize MainWindow::firstSize(const QSize& available)
 {
-    // Room for the frame and a panel of the desktop around it.
-    return QSize(1000, 680).boundedTo(available - QSize(24, 88));
+    return roomForTheForm.boundedTo(available - desktopMargins);
+}
+
+bool MainWindow::opensMaximized(const QSize& available)
+{
+    return firstSize(available) != roomForTheForm;
 }
 
 void MainWindow::placeAtStart()
@@ -99,6 +113,8 @@ void MainWindow::placeAtStart()
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(firstSize(available.size()));
     move(available.center() - rect().center());
+    if (opensMaximized(available.size()))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::buildMenus()

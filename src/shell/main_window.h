@@ -9,8 +9,9 @@
 // the host services, so that menu tips and temporary messages never take them away. A screen's
 // frame is titled "<screen's title> - <code> - Filial <branch>" and follows the branch too.
 //
-// The window opens at a size that fits a 1024x768 screen, and remembers its size and position
-// in the settings given.
+// The first time, the window opens maximised on a screen too small for the order form without
+// scrolling, else at a size that fits the form; afterwards it opens as it was last closed (size,
+// position, maximised), remembered in the settings given.
 
 #include <QMainWindow>
 
@@ -55,6 +56,8 @@ public:
 
     /// The size the window opens at when the settings remember none.
     static QSize firstSize(const QSize& available);
+    /// True when the window opens maximised when the settings remember none.
+    static bool opensMaximized(const QSize& available);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

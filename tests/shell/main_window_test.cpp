@@ -274,29 +274,40 @@ TEST_F(MainWindowTest, AboutNamesTheVersionTheServerAndItsDatabase)
     EXPECT_TRUE(text.contains(QStringLiteral("Banco de dados: SQLite"))) << text.toStdString();
 }
 
-TEST_F(MainWindowTest, OpensToFitA1024x768ScreenAndRemembersItsSizeAndPlace)
+TEST_F(MainWindowTest, OpensMaximizedOnASmallScreenTheFirstTimeAndAsItWasClosedAfterwards)
 {
     const struct {
         QSize available;
-    } screens[] = {{{1024, 768}}, {{1024, 768 - 40}}, {{1920, 1040}}, {{800, 560}}};
+        bool maximized;
+    } screens[] = {{{1024, 768 - 40}, true}, {{1280, 800 - 40}, true}, {{1366, 768 - 40}, true},
+                   {{1920, 1080 - 40}, false}, {{2560, 1440 - 40}, false}};
     for (const auto& s : screens) {
+        EXPECT_EQ(shell::MainWindow::opensMaximized(s.available), s.maximized) << s.available.width();
         // With room for the frame and a desktop panel around it.
         const QSize first = shell::MainWindow::firstSize(s.available);
         EXPECT_LE(first.width() + 24, s.available.width());
         EXPECT_LE(first.height() + 88, s.available.height());
-        EXPECT_GE(first.width(), std::min(1000, s.available.width() - 24));
     }
     {
+        // The offscreen platform's screen is a small one.
         shell::MainWindow window(services, modules, link, settings);
         window.show();
-        EXPECT_LE(window.width(), 1024);
-        EXPECT_LE(window.height(), 768);
-        window.setGeometry(QRect(QPoint(70, 50), QSize(900, 600)));
+        EXPECT_TRUE(window.isMaximized());
+        window.showNormal();
+        window.setGeometry(QRect(QPoint(70, 50), QSize(700, 500)));
         EXPECT_TRUE(window.close());
     }
-    shell::MainWindow again(services, modules, link, settings);
-    again.show();
-    EXPECT_EQ(again.geometry(), QRect(QPoint(70, 50), QSize(900, 600)));
+    {
+        shell::MainWindow again(services, modules, link, settings);
+        again.show();
+        EXPECT_FALSE(again.isMaximized());
+        EXPECT_EQ(again.geometry(), QRect(QPoint(70, 50), QSize(700, 500)));
+        again.showMaximized();
+        EXPECT_TRUE(again.close());
+    }
+    shell::MainWindow maximized(services, modules, link, settings);
+    maximized.show();
+    EXPECT_TRUE(maximized.isMaximized());
 }
 
 TEST_F(MainWindowTest, EveryControlOfTheWindowAndOfTheLoginHasAnAccessibleName)
