@@ -31,6 +31,7 @@ TEST(QtTranslations, PortugueseWhateverTheSystemSpeaks)
 
 TEST(QtTranslations, QtsDialogsAndButtonsSpeakPortuguese)
 {
+    const QLocale localeBefore;
     // pt_PT has no texts of its own in Qt's package: it gets the Brazilian ones.
     for (const char* system : {"C", "en_US", "pt_PT"}) {
         SCOPED_TRACE(system);
@@ -55,6 +56,7 @@ TEST(QtTranslations, QtsDialogsAndButtonsSpeakPortuguese)
         QCoreApplication::removeTranslator(translator);
         delete translator;
     }
+    QLocale::setDefault(localeBefore);
 }
 
 }  // namespace
