@@ -20,6 +20,7 @@ run() { : > "$work/calls"; PATH="$work/bin:$PATH" BUILD_DIR="$work/build" "$root
 run run --tela ""
 grep -q -- '-DENCOMENDA_TESTS=OFF' "$work/calls" && fail "scripts/run turns the tests off"
 grep -q '^cmake --build .*--target encomenda' "$work/calls" || fail "scripts/run does not build the shell"
+grep -q '^cmake -S .*--log-level=WARNING' "$work/calls" || fail "scripts/run's configure step lists what it found"
 grep -qx 'encomenda --tela ' "$work/calls" || fail "scripts/run does not start the shell with its arguments"
 
 run test -R Login
