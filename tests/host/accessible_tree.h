@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
 
@@ -22,10 +23,11 @@ inline QString describeControl(const QWidget& widget)
 /// and toolbar's buttons take no focus but are clicked and read out).
 inline bool isControl(const QWidget& widget)
 {
-    // Qt's own inner buttons (a table's corner, a line edit's clear icon, a menu bar's overflow)
-    // carry no object name and are named by Qt, or not reached at all.
+    // Qt's own inner buttons (a table's corner, a menu bar's overflow) carry no object name and
+    // are not reached; the icon buttons of a line edit's actions are (a date's calendar).
     if (qobject_cast<const QAbstractButton*>(&widget))
-        return !widget.objectName().isEmpty() && !widget.objectName().startsWith(QLatin1String("qt_"));
+        return qobject_cast<const QLineEdit*>(widget.parentWidget())
+               || (!widget.objectName().isEmpty() && !widget.objectName().startsWith(QLatin1String("qt_")));
     if (!(widget.focusPolicy() & Qt::TabFocus))
         return false;
     // The inner parts of a composite control (a spin box's line edit, a scroll area's viewport)
