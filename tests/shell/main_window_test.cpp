@@ -105,21 +105,31 @@ TEST_F(MainWindowTest, AScreenBecomesOneMdiChildAndClosingAsksIt)
     EXPECT_TRUE(window.workspace()->subWindowList().isEmpty());
 }
 
-TEST_F(MainWindowTest, AScreenThatAsksToBeMaximizedOpensMaximized)
+TEST_F(MainWindowTest, AScreenOpensMaximizedWhenItAsksAsItWasLeftOrOnASmallScreen)
 {
+    const struct {
+        bool asked;
+        std::optional<bool> remembered;
+        bool smallScreen;
+        bool maximized;
+    } cases[] = {
+        {true, false, false, true},         {false, std::nullopt, true, true}, {false, std::nullopt, false, false},
+        {false, false, true, false},        {false, true, false, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::MainWindow::screenOpensMaximized(c.asked, c.remembered, c.smallScreen), c.maximized)
+            << c.asked << c.remembered.value_or(-1) << c.smallScreen;
+
+    // The offscreen platform's screen is a small one.
     shell::MainWindow window(services, modules, link, settings);
     window.show();
-    const struct {
-        Qt::WindowState asked;
-        bool maximized;
-    } cases[] = {{Qt::WindowMaximized, true}, {Qt::WindowNoState, false}};
-    for (const auto& c : cases) {
+    for (const Qt::WindowState asked : {Qt::WindowMaximized, Qt::WindowNoState}) {
         auto* screen = new QWidget;
-        screen->setWindowState(c.asked);
+        screen->setWindowState(asked);
         window.placeWindow(screen);
         QMdiSubWindow* frame = window.workspace()->activeSubWindow();
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->isMaximized(), c.maximized);
+        EXPECT_TRUE(frame->isMaximized());
         EXPECT_LE(frame->width(), window.workspace()->viewport()->width());
         delete frame;
     }
