@@ -51,7 +51,7 @@ TEST(GraphicalSessionTest, WithoutAReachableDisplayTheShellSaysSoInPortugueseAnd
         bool showsQtsLines;
     } cases[] = {
         {nullptr, "precisa de uma sessão gráfica", false},
-        {":97", "não conseguiu abrir a tela gráfica indicada em DISPLAY (\":97\")", true},
+        {":64999", "não conseguiu abrir a tela gráfica indicada em DISPLAY (\":64999\")", true},
     };
     for (const auto& c : cases) {
         const QTemporaryDir home;
