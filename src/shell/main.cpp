@@ -11,6 +11,7 @@
 #include "host/host_services.h"
 #include "host/screen_modules.h"
 #include "rpc/process_memory.h"
+#include "shell/graphical_session.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/qt_translations.h"
@@ -67,7 +68,9 @@ int main(int argc, char** argv)
         return 0;
     }
     rpc::limitAllocatorArenas();
-    host::Application app(argc, argv);
+    shell::provideRuntimeFolder();
+    const std::unique_ptr<host::Application> application = shell::startApplication(argc, argv);
+    host::Application& app = *application;
     QCoreApplication::setOrganizationName(QStringLiteral("encomenda"));
     QCoreApplication::setApplicationName(QStringLiteral("encomenda"));
     shell::installQtTranslations(app, QLocale::system());

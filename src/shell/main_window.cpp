@@ -84,10 +84,35 @@ MainWindow::MainWindow(host::HostServices& services, host::ScreenModules& module
     placeAtStart();
 }
 
+namespace {
+
+// What the order screen's form needs to show without scrolling, with the menu, the toolbar and
+// the status bar around it.
+constexpr QSize roomForTheForm(1200, 900);
+// Room for the window's frame and a panel of the desktop around it.
+constexpr QSize desktopMargins(24, 88);
+
+}  // namespace
+
 QSize MainWindow::firstSize(const QSize& available)
 {
-    // Room for the frame and a panel of the desktop around it.
-    return QSize(1000, 680).boundedTo(available - QSize(24, 88));
+    return roomForTheForm.boundedTo(available - desktopMargins);
+}
+
+bool MainWindow::opensMaximized(const QSize& available)
+{
+    return firstSize(available) != roomForTheForm;
+}
+
+bool MainWindow::screenOpensMaximized(bool asked, std::optional<bool> remembered, bool smallScreen)
+{
+    return asked || remembered.value_or(smallScreen);
+}
+
+QSize MainWindow::availableSize() const
+{
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shown ? shown->availableGeometry().size() : QSize(1024, 768);
 }
 
 void MainWindow::placeAtStart()
@@ -95,10 +120,12 @@ void MainWindow::placeAtStart()
     const QByteArray saved = settings_.value(geometryKey).toByteArray();
     if (!saved.isEmpty() && restoreGeometry(saved))
         return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect available = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(firstSize(available.size()));
     move(available.center() - rect().center());
+    if (opensMaximized(available.size()))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::buildMenus()
@@ -176,7 +203,13 @@ void MainWindow::openScreen(const QString& code)
 void MainWindow::placeWindow(QWidget* window)
 {
     auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    const bool maximized = window->windowState().testFlag(Qt::WindowMaximized);
+    const QString code = modules_.codeOf(window);
+    const QString stateKey = QStringLiteral("telas/%1/maximizada").arg(code);
+    std::optional<bool> remembered;
+    if (!code.isEmpty() && settings_.contains(stateKey))
+        remembered = settings_.value(stateKey).toBool();
+    const bool maximized = screenOpensMaximized(window->windowState().testFlag(Qt::WindowMaximized), remembered,
+                                                opensMaximized(availableSize()));
     if (!frame) {
         // The size the screen gave itself, kept inside the workspace, from its corner.
         const QSize wanted = window->size().expandedTo(window->minimumSizeHint());
@@ -184,6 +217,11 @@ void MainWindow::placeWindow(QWidget* window)
         frame->setAttribute(Qt::WA_DeleteOnClose);
         frame->setObjectName(window->objectName() + QStringLiteral("Janela"));
         connect(window, &QWidget::windowTitleChanged, frame, [this, frame] { retitle(frame); });
+        if (!code.isEmpty())
+            connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                    [this, stateKey](Qt::WindowStates, Qt::WindowStates now) {
+                        settings_.setValue(stateKey, now.testFlag(Qt::WindowMaximized));
+                    });
         window->show();
         const QSize decoration = frame->sizeHint() - window->sizeHint();
         frame->resize((wanted + decoration).boundedTo(workspace_->viewport()->size()));

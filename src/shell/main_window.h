@@ -9,10 +9,15 @@
 // the host services, so that menu tips and temporary messages never take them away. A screen's
 // frame is titled "<screen's title> - <code> - Filial <branch>" and follows the branch too.
 //
-// The window opens at a size that fits a 1024x768 screen, and remembers its size and position
-// in the settings given.
+// The first time, the window opens maximised on a screen too small for the order form without
+// scrolling, else at a size that fits the form; afterwards it opens as it was last closed (size,
+// position, maximised), remembered in the settings given. A screen opens maximised in the
+// workspace when it asks to, else as it was last left (remembered per screen code), else
+// maximised on a small screen, where its form would otherwise scroll inside a smaller frame.
 
 #include <QMainWindow>
+
+#include <optional>
 
 class QLabel;
 class QMdiArea;
@@ -55,6 +60,11 @@ public:
 
     /// The size the window opens at when the settings remember none.
     static QSize firstSize(const QSize& available);
+    /// True when the window opens maximised when the settings remember none.
+    static bool opensMaximized(const QSize& available);
+    /// Whether a screen's frame opens maximised: `asked` by the screen, else `remembered` (the
+    /// state it was last left in, when known), else `smallScreen`.
+    static bool screenOpensMaximized(bool asked, std::optional<bool> remembered, bool smallScreen);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,6 +83,7 @@ private:
     void buildMenus();
     void buildStatusBar();
     void placeAtStart();
+    QSize availableSize() const;
     void retitle(QMdiSubWindow* frame);
     void retitleAll();
 };

@@ -19,6 +19,7 @@ QTranslator* installQtTranslations(QCoreApplication& app, const QLocale& system)
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(&app);
     const QLocale wanted = qtTranslationsLocale(system);
+    QLocale::setDefault(wanted);
     // A Portuguese variant Qt has no texts for falls back to the Brazilian ones.
     if (!translator->load(wanted, QStringLiteral("qtbase"), QStringLiteral("_"), folder)
         && !translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),

@@ -15,7 +15,8 @@ QLocale qtTranslationsLocale(const QLocale& system);
 
 /// Loads Qt's translations for qtTranslationsLocale(system) and installs them in `app`; gives
 /// the translator (owned by `app`), or nullptr when the translations are not installed, in which
-/// case Qt's texts stay in English.
+/// case Qt's texts stay in English. That locale becomes the default one too, so that the dates
+/// and numbers Qt's dialogs write match their texts.
 QTranslator* installQtTranslations(QCoreApplication& app, const QLocale& system);
 
 }  // namespace shell

@@ -486,7 +486,8 @@ private:
         click(report->sbtPrint());
         const QString said = shownTexts();
         click(report->sbtFechar());
-        if (!said.isEmpty()) throw Refused(said);
+        // The one thing the screen says is where the file went.
+        if (said != QStringLiteral("Relatório gravado em %1.").arg(pdf)) throw Refused(said);
         return pdf;
     }
 };

@@ -10,11 +10,14 @@
 #include "host/controls/dbedit.h"
 #include "host/controls/dbmemo.h"
 #include "host/controls/dbradiogroup.h"
+#include "host/controls/dbrichmemo.h"
 #include "host/controls/maskedit.h"
 #include "host/controls/numberedit.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -323,6 +326,50 @@ TEST_F(BoundControls, MemoStoresItsLines)
     QTest::keyClicks(memo, "linha");
     EXPECT_EQ(header->field("TXOBS").asString(), "linha");
     EXPECT_EQ(header->state(), data::DataSetState::Edit);
+}
+
+TEST_F(BoundControls, ARichMemoStoresPlainTextUnlessTheTextIsFormatted)
+{
+    auto* memo = add<host::DBRichMemo>("TXOBS");
+    memo->setRichText(true);
+    show();
+    const auto stored = [this] { return QString::fromStdString(header->field("TXOBS").asString()); };
+    const auto load = [this](const QString& text) {
+        header->cancel();
+        header->edit();
+        header->field("TXOBS").setValue(data::Value(text.toStdString()));
+        header->post();
+        QApplication::processEvents();
+    };
+
+    // Typed without formatting: the plain text.
+    memo->setFocus();
+    QTest::keyClicks(memo, "Sem gluten");
+    EXPECT_EQ(stored(), QStringLiteral("Sem gluten"));
+
+    // Part of it bold: the editor's HTML.
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.mergeCharFormat(bold);
+    EXPECT_TRUE(Qt::mightBeRichText(stored())) << stored().toStdString();
+    EXPECT_TRUE(stored().contains(QStringLiteral("font-weight:700"))) << stored().toStdString();
+
+    // A remark stored as a whole HTML document without formatting becomes its plain text when edited.
+    QTextDocument saved;
+    saved.setPlainText(QStringLiteral("Montar mesas"));
+    load(saved.toHtml());
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, " cedo");
+    EXPECT_EQ(stored(), QStringLiteral("Montar mesas cedo"));
+
+    // Plain text that would be read back as HTML is kept as HTML, so it reads back as typed.
+    load(QString());
+    QTest::keyClicks(memo, "<b>fragil</b>");
+    EXPECT_TRUE(Qt::mightBeRichText(stored()));
+    load(stored());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("<b>fragil</b>"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The MDI main window: its menus, screens as MDI children and their titles, closing with a screen
 // that refuses, the status bar, the change of operator, "Sobre", and its size and place.
 
+#include "accessible_tree.h"
 #include "demo_server.h"
 
 #include "host/controls/datasource.h"
@@ -11,6 +12,7 @@
 #include "host/screen_modules.h"
 #include "rpc/errors.h"
 #include "rpc/rpc_client.h"
+#include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/server_link.h"
 
@@ -103,21 +105,31 @@ TEST_F(MainWindowTest, AScreenBecomesOneMdiChildAndClosingAsksIt)
     EXPECT_TRUE(window.workspace()->subWindowList().isEmpty());
 }
 
-TEST_F(MainWindowTest, AScreenThatAsksToBeMaximizedOpensMaximized)
+TEST_F(MainWindowTest, AScreenOpensMaximizedWhenItAsksAsItWasLeftOrOnASmallScreen)
 {
+    const struct {
+        bool asked;
+        std::optional<bool> remembered;
+        bool smallScreen;
+        bool maximized;
+    } cases[] = {
+        {true, false, false, true},         {false, std::nullopt, true, true}, {false, std::nullopt, false, false},
+        {false, false, true, false},        {false, true, false, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::MainWindow::screenOpensMaximized(c.asked, c.remembered, c.smallScreen), c.maximized)
+            << c.asked << c.remembered.value_or(-1) << c.smallScreen;
+
+    // The offscreen platform's screen is a small one.
     shell::MainWindow window(services, modules, link, settings);
     window.show();
-    const struct {
-        Qt::WindowState asked;
-        bool maximized;
-    } cases[] = {{Qt::WindowMaximized, true}, {Qt::WindowNoState, false}};
-    for (const auto& c : cases) {
+    for (const Qt::WindowState asked : {Qt::WindowMaximized, Qt::WindowNoState}) {
         auto* screen = new QWidget;
-        screen->setWindowState(c.asked);
+        screen->setWindowState(asked);
         window.placeWindow(screen);
         QMdiSubWindow* frame = window.workspace()->activeSubWindow();
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->isMaximized(), c.maximized);
+        EXPECT_TRUE(frame->isMaximized());
         EXPECT_LE(frame->width(), window.workspace()->viewport()->width());
         delete frame;
     }
@@ -272,29 +284,49 @@ TEST_F(MainWindowTest, AboutNamesTheVersionTheServerAndItsDatabase)
     EXPECT_TRUE(text.contains(QStringLiteral("Banco de dados: SQLite"))) << text.toStdString();
 }
 
-TEST_F(MainWindowTest, OpensToFitA1024x768ScreenAndRemembersItsSizeAndPlace)
+TEST_F(MainWindowTest, OpensMaximizedOnASmallScreenTheFirstTimeAndAsItWasClosedAfterwards)
 {
     const struct {
         QSize available;
-    } screens[] = {{{1024, 768}}, {{1024, 768 - 40}}, {{1920, 1040}}, {{800, 560}}};
+        bool maximized;
+    } screens[] = {{{1024, 768 - 40}, true}, {{1280, 800 - 40}, true}, {{1366, 768 - 40}, true},
+                   {{1920, 1080 - 40}, false}, {{2560, 1440 - 40}, false}};
     for (const auto& s : screens) {
+        EXPECT_EQ(shell::MainWindow::opensMaximized(s.available), s.maximized) << s.available.width();
         // With room for the frame and a desktop panel around it.
         const QSize first = shell::MainWindow::firstSize(s.available);
         EXPECT_LE(first.width() + 24, s.available.width());
         EXPECT_LE(first.height() + 88, s.available.height());
-        EXPECT_GE(first.width(), std::min(1000, s.available.width() - 24));
     }
     {
+        // The offscreen platform's screen is a small one.
         shell::MainWindow window(services, modules, link, settings);
         window.show();
-        EXPECT_LE(window.width(), 1024);
-        EXPECT_LE(window.height(), 768);
-        window.setGeometry(QRect(QPoint(70, 50), QSize(900, 600)));
+        EXPECT_TRUE(window.isMaximized());
+        window.showNormal();
+        window.setGeometry(QRect(QPoint(70, 50), QSize(700, 500)));
         EXPECT_TRUE(window.close());
     }
-    shell::MainWindow again(services, modules, link, settings);
-    again.show();
-    EXPECT_EQ(again.geometry(), QRect(QPoint(70, 50), QSize(900, 600)));
+    {
+        shell::MainWindow again(services, modules, link, settings);
+        again.show();
+        EXPECT_FALSE(again.isMaximized());
+        EXPECT_EQ(again.geometry(), QRect(QPoint(70, 50), QSize(700, 500)));
+        again.showMaximized();
+        EXPECT_TRUE(again.close());
+    }
+    shell::MainWindow maximized(services, modules, link, settings);
+    maximized.show();
+    EXPECT_TRUE(maximized.isMaximized());
+}
+
+TEST_F(MainWindowTest, EveryControlOfTheWindowAndOfTheLoginHasAnAccessibleName)
+{
+    shell::MainWindow window(services, modules, link, settings);
+    shell::LoginDialog login(link, settings, &window);
+    EXPECT_EQ(testing_support::unnamedControls(window), "");
+    EXPECT_EQ(testing_support::unnamedControls(login), "");
+    EXPECT_EQ(testing_support::accessibleName(login.findChild<QLineEdit*>(QStringLiteral("edtSenha"))), "Senha");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -29,6 +31,7 @@ TEST(QtTranslations, PortugueseWhateverTheSystemSpeaks)
 
 TEST(QtTranslations, QtsDialogsAndButtonsSpeakPortuguese)
 {
+    const QLocale localeBefore;
     // pt_PT has no texts of its own in Qt's package: it gets the Brazilian ones.
     for (const char* system : {"C", "en_US", "pt_PT"}) {
         SCOPED_TRACE(system);
@@ -39,9 +42,21 @@ TEST(QtTranslations, QtsDialogsAndButtonsSpeakPortuguese)
         EXPECT_EQ(buttons.button(QDialogButtonBox::No)->text(), QStringLiteral("&Não"));
         QPrintPreviewDialog preview;
         EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualizar impressão"));
+        // The file dialog the PDF export opens, and the dates its file list writes.
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        QStringList texts;
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            texts << files.findChild<QLabel*>(QString::fromLatin1(name))->text();
+        texts << files.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->text();
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("Procurar em:"), QStringLiteral("&Nome do arquivo:"),
+                                      QStringLiteral("Arquivos do tipo:"), QStringLiteral("&Salvar")}));
+        EXPECT_EQ(QLocale().language(), QLocale::Portuguese);
         QCoreApplication::removeTranslator(translator);
         delete translator;
     }
+    QLocale::setDefault(localeBefore);
 }
 
 }  // namespace

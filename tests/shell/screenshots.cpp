@@ -1,7 +1,8 @@
 // Screenshots of the shell for people to look at: the login dialog, then the main window with
 // the new-client screen (a base screen) over a demo order, and the order screen when its module
 // is built. Run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/tests/shell/shell-screenshots /tmp/encomenda-shots
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/tests/shell/shell-screenshots [FOLDER]
+// FOLDER defaults to <temp>/encomenda-screenshots.
 
 #include "demo_server.h"
 
@@ -43,7 +44,7 @@ bool save(QWidget& widget, const QString& path)
 int main(int argc, char** argv)
 {
     host::Application app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("encomenda-screenshots"));
     QDir().mkpath(out);
 
     host::HostServices services;

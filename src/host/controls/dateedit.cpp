@@ -25,6 +25,8 @@ DateEdit::DateEdit(QWidget* parent) : BoundLineEdit(parent)
     setEditMask(QStringLiteral("99/99/9999;1;_"));
     QAction* calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     calendar->setObjectName(QStringLiteral("calendarAction"));
+    // What the icon's button is called by a screen reader and in its tooltip.
+    calendar->setText(QStringLiteral("Calendário"));
     connect(calendar, &QAction::triggered, this, &DateEdit::openCalendar);
     connect(this, &QLineEdit::textChanged, this, [this] {
         updateToolTip();

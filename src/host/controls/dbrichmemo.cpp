@@ -6,6 +6,8 @@
 #include "host/error_path.h"
 
 #include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace host {
 
@@ -27,12 +29,21 @@ void DBRichMemo::reload()
         return;
     const data::Field* f = link_->field();
     const QString text = f ? QString::fromStdString(f->asString()) : QString();
+    const QString shownBefore = toPlainText();
+    const int cursorBefore = textCursor().position();
     loading_ = true;
     if (Qt::mightBeRichText(text))
         setHtml(text);
     else
         setPlainText(text);
     loading_ = false;
+    // The same text again (the record went into edit as the user started typing): the cursor
+    // stays where the user is typing.
+    if (toPlainText() == shownBefore) {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(cursorBefore);
+        setTextCursor(cursor);
+    }
 }
 
 void DBRichMemo::keyPressEvent(QKeyEvent* event)
@@ -48,6 +59,29 @@ void DBRichMemo::keyPressEvent(QKeyEvent* event)
     QTextEdit::keyPressEvent(event);
 }
 
+namespace {
+
+/// True when `document` shows more than its plain text would: the same text laid out by a
+/// document of the same default font gives other HTML (bold, colours, lists, alignment...).
+bool hasFormatting(const QTextDocument& document)
+{
+    QTextDocument plain;
+    plain.setDefaultFont(document.defaultFont());
+    plain.setDefaultStyleSheet(document.defaultStyleSheet());
+    plain.setPlainText(document.toPlainText());
+    return plain.toHtml() != document.toHtml();
+}
+
+}  // namespace
+
+QString DBRichMemo::storedText() const
+{
+    const QString plain = toPlainText();
+    if (!richText_ || (!hasFormatting(*document()) && !Qt::mightBeRichText(plain)))
+        return plain;
+    return toHtml();
+}
+
 void DBRichMemo::onChanged()
 {
     if (loading_ || !link_->bound())
@@ -56,7 +90,7 @@ void DBRichMemo::onChanged()
     if (!f || !link_->editing())
         return;
     WritingGuard writing(*link_);
-    const QString text = richText_ ? toHtml() : toPlainText();
+    const QString text = storedText();
     runGuarded([&] { f->setValue(data::Value(text.toStdString())); });
 }
 

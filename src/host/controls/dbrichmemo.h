@@ -1,7 +1,9 @@
 #pragma once
 // The bound rich-text memo: shows a memo field as formatted text when it holds HTML, as plain
-// text otherwise; edits store plain text unless `richText` is set. Usually read-only (the
-// client's observations).
+// text otherwise; edits store plain text unless `richText` is set. With `richText` an edit
+// stores HTML only when the text carries formatting (or would be read back as HTML), else the
+// plain text, which other programs reading the column expect. Usually read-only (the client's
+// observations).
 
 #include <QTextEdit>
 
@@ -22,6 +24,8 @@ public:
     void setDataField(const QString& name);
     QString dataField() const;
     bool richText() const { return richText_; }
+    /// What an edit stores: see above.
+    QString storedText() const;
     void setRichText(bool on) { richText_ = on; }
 
 signals:

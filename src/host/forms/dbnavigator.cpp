@@ -36,6 +36,7 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(looks[i].name));
         button->setToolTip(QString::fromUtf8(looks[i].hint));
+        button->setAccessibleName(button->toolTip());
         button->setIcon(style()->standardIcon(looks[i].icon));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);

@@ -2,7 +2,9 @@
 
 #include "ui_tfrmdadosgerrel.h"
 
+#include "host/consiste.h"
 #include "host/controls/busyindicator.h"
+#include "host/controls/edit_mask.h"
 #include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/messages.h"
@@ -13,12 +15,18 @@
 #include <kainjow/mustache.hpp>
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -32,6 +40,10 @@ MODELO_INV|O modelo do relatório %s não pôde ser montado: %s
 EDITAR|Editar Relatório
 GRAVADO|Modelo do relatório %s gravado (versão %s).
 SEM_IMPRESSORA|Não há impressora instalada neste computador. Escolha "Visualizar" ou "Arquivo PDF".
+SALVAR_PDF|Salvar relatório em PDF
+PDF_FILTRO|Arquivos PDF (*.pdf)
+PDF_GRAVADO|Relatório gravado em %s.
+PDF_N_GRAVADO|O relatório não pôde ser gravado em %s. Verifique se a pasta existe e se você pode gravar nela.
 )";
 
 const TMessages& catalogue()
@@ -54,7 +66,20 @@ std::string printedText(const data::RecordSet& rows, int row, std::size_t field)
     return Qt::mightBeRichText(memo) ? QTextDocumentFragment::fromHtml(memo).toPlainText().toStdString() : shown;
 }
 
-/// A data set as a list of rows, each an object of its fields' printed texts.
+/// The kind column (IDTPIJUR...) of a registration-number column (NRINSJUR...) of the same
+/// party, or -1 when `field` is not one or the data set has no kind for it.
+int registrationKindOf(data::RecordSet& rows, std::size_t field)
+{
+    const std::string& name = rows.field(field).name();
+    const std::string prefix = "NRINSJUR";
+    if (name.rfind(prefix, 0) != 0)
+        return -1;
+    const data::Field* kind = rows.findField("IDTPIJUR" + name.substr(prefix.size()));
+    return kind ? static_cast<int>(kind->index()) : -1;
+}
+
+/// A data set as a list of rows, each an object of its fields' printed texts. Registration
+/// numbers print as the screens show them (a CPF 999.999.999-99, a CNPJ 99.999.999/9999-99).
 MustacheData rowsOf(const data::DataPacket& packet)
 {
     data::RecordSet rows;
@@ -65,15 +90,39 @@ MustacheData rowsOf(const data::DataPacket& packet)
         if (def.type == data::FieldType::Float && def.name.rfind("VR", 0) == 0 && def.displayFormat.empty())
             def.displayFormat = "#,##0.00";
     }
+    std::vector<int> registrationKinds(rows.fieldCount());
+    for (std::size_t f = 0; f < rows.fieldCount(); ++f)
+        registrationKinds[f] = registrationKindOf(rows, f);
     MustacheData list = MustacheData::type::list;
     for (int row = 0; row < rows.recordCount(); ++row) {
         MustacheData object;
-        for (std::size_t f = 0; f < rows.fieldCount(); ++f)
-            object.set(rows.field(f).name(), printedText(rows, row, f));
+        for (std::size_t f = 0; f < rows.fieldCount(); ++f) {
+            std::string text = printedText(rows, row, f);
+            if (const int kind = registrationKinds[f]; kind >= 0) {
+                const QString kindCode = QString::fromStdString(rows.valueAt(row, static_cast<std::size_t>(kind)).toString());
+                text = FormatMaskText(PictPess(kindCode.trimmed()), QString::fromStdString(text)).toStdString();
+            }
+            object.set(rows.field(f).name(), text);
+        }
         list.push_back(object);
     }
     return list;
 }
+
+/// The file list of Qt's own file dialog writes the dates of the system's locale (English on a
+/// system without one); this writes them as the rest of the dialog, in the application's.
+class LocalDatesModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int modifiedColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == modifiedColumn)
+            if (const auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 }  // namespace
 
@@ -191,15 +240,25 @@ void TfrmDadosGerRel::print()
         return;
     }
     case PdfFile: {
-        QFileDialog chooser(this, QStringLiteral("Salvar relatório"), QString(), QStringLiteral("PDF (*.pdf)"));
+        const TMessages& m = catalogue();
+        QFileDialog chooser(this, m.Msg(QStringLiteral("SALVAR_PDF")), documentsFolder(), m.Msg(QStringLiteral("PDF_FILTRO")));
         chooser.setObjectName(QStringLiteral("dlgArquivoPdf"));
         chooser.setAcceptMode(QFileDialog::AcceptSave);
         chooser.setDefaultSuffix(QStringLiteral("pdf"));
+        chooser.setProxyModel(new LocalDatesModel(&chooser));
+        chooser.selectFile(suggestedFileName());
         if (DialogHook::exec(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
             return;
+        const QString file = QDir::toNativeSeparators(chooser.selectedFiles().constFirst());
+        // A PDF printer that cannot open its file prints nothing and says nothing.
+        QFile::remove(file);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(chooser.selectedFiles().constFirst());
+        printer.setOutputFileName(file);
         document->print(&printer);
+        const bool written = QFileInfo(file).size() > 0;
+        DialogHook::message(written ? MsgType::Information : MsgType::Error,
+                            m.Format(QString::fromLatin1(written ? "PDF_GRAVADO" : "PDF_N_GRAVADO"), {file}),
+                            {{QStringLiteral("OK"), mrOk}}, mrOk);
         return;
     }
     default: {
@@ -213,6 +272,17 @@ void TfrmDadosGerRel::print()
         document->print(&printer);
     }
     }
+}
+
+QString TfrmDadosGerRel::suggestedFileName() const
+{
+    return reportCode_.toLower() + QStringLiteral(".pdf");
+}
+
+QString TfrmDadosGerRel::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void TfrmDadosGerRel::sbtPrintClick()

@@ -7,6 +7,10 @@
 // action to the chosen destination), sbtEditar ("&Editar Modelo": edits the model's text and
 // stores it as a new version) and sbtFechar. It is not modal and deletes itself when closed.
 //
+// "Arquivo PDF" asks where to write the file, suggesting suggestedFileName() in the user's
+// documents folder, with the file list's dates in Portuguese as its texts; then it says where
+// the file went, or that it could not be written.
+//
 // Printing: the model comes from suite.ReportModel; the report's query parameters (the names
 // the model's answer lists under "params", or those given with setQueryParamNames) are offered
 // to beforeGetQueryParams, which a screen overrides to fill them; suite.ReportData brings the
@@ -82,6 +86,11 @@ public:
     void printTo(QPrinter& printer);
     /// The base print action: the report to the destination chosen in lbxDestino.
     void print();
+    /// The file name the PDF destination suggests (the report's code by default).
+    virtual QString suggestedFileName() const;
+    /// Where the PDF destination suggests to write: the user's documents folder, or the home
+    /// folder when there is none.
+    static QString documentsFolder();
 
 public slots:
     virtual void sbtPrintClick();

@@ -9,10 +9,12 @@
 #include "host/forms/pagecontrol.h"
 #include "host/messages.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
@@ -48,6 +50,19 @@ TfrmPadrao::TfrmPadrao(HostServices& services, QWidget* parent)
     connectCommands();
     followRecordSet();
     habilitaComandos();
+    // A field focused from code (after a message, by a check that failed) is scrolled into
+    // view as Tab does, so the clerk sees where the focus went.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isAncestorOf(now))
+            scrollIntoView(now);
+    });
+}
+
+void TfrmPadrao::scrollIntoView(QWidget* field)
+{
+    for (QWidget* above = field->parentWidget(); above && above != this; above = above->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(above); area && area->widget() && area->widget()->isAncestorOf(field))
+            area->ensureWidgetVisible(field);
 }
 
 TfrmPadrao::~TfrmPadrao() = default;
@@ -116,11 +131,8 @@ void TfrmPadrao::buildFrame()
         {sbtConfirmar(), mnuConfirmar()}, {sbtCancelar(), mnuCancelar()}, {sbtVerificar(), mnuVerificar()},
         {sbtImprimir(), mnuImprimir()},   {sbtSair(), mnuSair()},
     };
-    for (const auto& [button, action] : twins) {
-        const QString key = action->shortcut().toString(QKeySequence::NativeText);
-        if (!key.isEmpty())
-            button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(), key));
-    }
+    for (const auto& [button, action] : twins)
+        showShortcutInTooltip(button, action);
 
     // Menu shortcuts act while the focus is anywhere inside this screen, and only there: two
     // screens open side by side never fight over a key.
@@ -195,6 +207,17 @@ QToolButton* TfrmPadrao::addToolButton(const QString& objectName, const QString&
     d_->ui.layBotoes->insertWidget(8 + d_->screenButtons, button);
     ++d_->screenButtons;
     return button;
+}
+
+void TfrmPadrao::showShortcutInTooltip(QToolButton* button, QAction* item)
+{
+    const QString hint = button->toolTip();
+    const auto write = [button, item, hint] {
+        const QString key = item->shortcut().toString(QKeySequence::NativeText);
+        button->setToolTip(key.isEmpty() ? hint : QStringLiteral("%1 (%2)").arg(hint, key));
+    };
+    write();
+    connect(item, &QAction::changed, button, write);
 }
 
 void TfrmPadrao::showPage(QWidget* page)

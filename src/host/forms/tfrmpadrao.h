@@ -123,6 +123,11 @@ public:
     /// icon the button shows the icon and gives `hint` as its tooltip, as the base buttons do;
     /// without one it shows `hint` as its text.
     QToolButton* addToolButton(const QString& objectName, const QString& hint, const QIcon& icon = {});
+    /// The button's tooltip names the key of its twin menu item ("Gerar Pedidos (Ctrl+G)") and
+    /// follows a change of that key.
+    static void showShortcutInTooltip(QToolButton* button, QAction* item);
+    /// Scrolls every scroll area around `field` so that the field is in view.
+    void scrollIntoView(QWidget* field);
 
     /// Brings a page to the front from code: no changing check, then pgcPadraoChange.
     void showPage(QWidget* page);

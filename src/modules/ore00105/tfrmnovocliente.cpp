@@ -84,6 +84,7 @@ TfrmNovoCliente::TfrmNovoCliente(host::HostServices& services, Order order, data
     form_->setupUi(formPage);
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("scrFormulario"));
+    scroller->setAccessibleName(QStringLiteral("Formulário"));
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidget(formPage);
@@ -104,6 +105,7 @@ TfrmNovoCliente::TfrmNovoCliente(host::HostServices& services, Order order, data
     tshIntervenientes_->setObjectName(QStringLiteral("tshIntervenientes"));
     dtsIntervenientes_->setObjectName(QStringLiteral("dtsInteclieOrev"));
     dbgIntervenientes_->setObjectName(QStringLiteral("dbgIntervenientes"));
+    dbgIntervenientes_->setAccessibleName(QStringLiteral("Intervenientes"));
     dbgIntervenientes_->setDataSource(dtsIntervenientes_);
     (new QVBoxLayout(tshIntervenientes_))->addWidget(dbgIntervenientes_);
     pgcPadrao()->addTab(tshIntervenientes_, QStringLiteral("Intervenientes"));

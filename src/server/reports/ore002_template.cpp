@@ -1,7 +1,9 @@
 // The shipped model of the order report "ORE002". It is rendered on the client into a
 // QTextDocument, so it keeps to the HTML and CSS subset Qt's rich text supports. Each data set
 // of report_data.h is a list of rows; every tag is escaped ({{...}}), so no stored text can
-// add markup to the page.
+// add markup to the page. The figures of an item never wrap and their titles break in two, so
+// that the product name's column takes the room they leave and wraps only when the page has
+// none; each value sits in a cell of its own beside its label.
 
 #include "server/reports/shipped_models.h"
 
@@ -18,8 +20,9 @@ body { font-family: 'DejaVu Sans'; font-size: 9pt; }
 h1 { font-size: 14pt; margin-bottom: 4px; }
 h2 { font-size: 11pt; margin: 0; }
 h3 { font-size: 10pt; margin-top: 12px; margin-bottom: 4px; }
-th { background-color: #e0e0e0; text-align: left; }
+th { background-color: #e0e0e0; text-align: left; font-size: 8pt; }
 td.num, th.num { text-align: right; }
+td.fig, td.lbl { white-space: nowrap; }
 .total { font-size: 11pt; font-weight: bold; text-align: right; }
 </style>
 </head>
@@ -55,18 +58,19 @@ Telefone {{NRTELEFILI}} &middot; Fax {{NRFAXFILI}} &middot; {{DSEMAILFILI}}</p>
     <td><b>Contato na Filial</b></td><td>{{NMCONTFILENC}}</td></tr>
 <tr><td><b>Preço Base</b></td><td>{{CDPRECOBASE}} - {{DSPRECOBASE}}</td>
     <td><b>Tipo</b></td><td>{{NMTPRECEOREV}}</td></tr>
-<tr><td><b>Pagamento</b></td><td colspan="3">{{DSTPFORMPGTO}} {{NMFORMPGTO}}</td></tr>
+<tr><td><b>Pagamento</b></td><td colspan="3">{{DSTPFORMPGTO}}</td></tr>
+<tr><td class="lbl"><b>Forma de Pagamento</b></td><td colspan="3">{{NMFORMPGTO}}</td></tr>
 </table>
 {{/ORCAEVENTO}}
 <h3>Itens</h3>
 <table width="100%" cellspacing="0" cellpadding="2" border="1">
 <tr><th>Código</th><th>Nome do Produto</th><th class="num">Qtde</th><th>Un.</th>
-    <th class="num">Preço Unitário</th><th class="num">Desconto</th><th class="num">Acréscimo</th>
-    <th class="num">Vr. Total</th><th>Apresentação</th></tr>
+    <th class="num">Preço<br>Unitário</th><th class="num">Desconto</th><th class="num">Acréscimo</th>
+    <th class="num">Vr.<br>Total</th><th>Apresentação</th></tr>
 {{#ITEMORCAEVEN}}
-<tr><td>{{CDARVPROD}}</td><td>{{NMPRODUTO}}</td><td class="num">{{QTITEMORCEVE}}</td><td>{{SGUNIDADE}}</td>
-    <td class="num">{{VRITEMORCEVE}}</td><td class="num">{{VRDESCITOREV}}</td><td class="num">{{VRACREITOREV}}</td>
-    <td class="num">{{VRTOTALITEM}}</td><td>{{DSAPRPROENTR}}</td></tr>
+<tr><td class="fig">{{CDARVPROD}}</td><td>{{NMPRODUTO}}</td><td class="num fig">{{QTITEMORCEVE}}</td><td class="fig">{{SGUNIDADE}}</td>
+    <td class="num fig">{{VRITEMORCEVE}}</td><td class="num fig">{{VRDESCITOREV}}</td><td class="num fig">{{VRACREITOREV}}</td>
+    <td class="num fig">{{VRTOTALITEM}}</td><td class="fig">{{DSAPRPROENTR}}</td></tr>
 {{/ITEMORCAEVEN}}
 </table>
 {{#ORCAEVENTO}}

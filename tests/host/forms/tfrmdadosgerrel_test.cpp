@@ -11,13 +11,21 @@
 
 #include "data/record_set.h"
 
+#include <QAbstractProxyModel>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -72,6 +80,31 @@ TEST_F(ReportDialogTest, RendersTheOrderTheScreenHandsOver)
     EXPECT_EQ(report.offered.size(), 3);
 }
 
+TEST_F(ReportDialogTest, RegistrationNumbersPrintFormattedAndThePaymentFormApartFromItsKind)
+{
+    const struct {
+        const char* number;
+        std::vector<const char*> shown;
+        std::vector<const char*> notShown;
+    } orders[] = {
+        // A company client paying by a payment form.
+        {"0000000005",
+         {"11.222.333/0001-81", "11.111.111/0001-91", "Pela Forma de Pagamento\n", "Boleto 30/60"},
+         {"11222333000181", "Pela Forma de Pagamento Boleto"}},
+        // A person client.
+        {"0000000003", {"123.456.789-09"}, {"12345678909"}},
+    };
+    for (const auto& order : orders) {
+        OrderReport report(services, {QStringLiteral("0001"), QString::fromLatin1(order.number), QStringLiteral("00")});
+        const QString text = report.render()->toPlainText();
+        for (const char* expected : order.shown)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << order.number << ": " << expected << "\n"
+                                                                   << text.toStdString();
+        for (const char* unexpected : order.notShown)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(unexpected))) << order.number << ": " << unexpected;
+    }
+}
+
 TEST_F(ReportDialogTest, ARemarkInRichTextPrintsWhatItSaysNotItsMarkup)
 {
     // An internal remark of order 1 (pending), saved as the remark editor saves it: its rich text.
@@ -106,6 +139,69 @@ TEST_F(ReportDialogTest, PrintsToAPdfFile)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_GT(pdf.size(), 1000);
+}
+
+TEST_F(ReportDialogTest, ThePdfDestinationSuggestsAFileInTheDocumentsFolderAndSaysWhereItWent)
+{
+    const QTemporaryDir home;
+    const QByteArray homeBefore = qgetenv("HOME");
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    const QLocale localeBefore;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    QDir().mkpath(documents);
+    QFile older(documents + QStringLiteral("/anterior.pdf"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(older.setFileTime(QDateTime(QDate(2026, 12, 18), QTime(9, 30)), QFileDevice::FileModificationTime));
+    older.close();
+
+    OrderReport report(services, {QStringLiteral("0001"), QStringLiteral("0000000003"), QStringLiteral("00")});
+    report.lbxDestino()->setCurrentRow(host::TfrmDadosGerRel::PdfFile);
+    QString folder, name, date;
+    DialogHook::answer([&](QDialog& dialog) {
+        auto& chooser = static_cast<QFileDialog&>(dialog);
+        folder = chooser.directory().absolutePath();
+        name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        // The file list as the dialog shows it, once the folder has been read.
+        auto* files = static_cast<QFileSystemModel*>(chooser.proxyModel()->sourceModel());
+        const QModelIndex modified = files->index(older.fileName(), 3);
+        for (int round = 0; round < 200 && files->data(modified).toString().isEmpty(); ++round)
+            QTest::qWait(10);
+        date = chooser.proxyModel()->mapFromSource(modified).data().toString();
+        dialog.accept();
+    });
+    EXPECT_TRUE(host::runGuarded([&] { report.sbtPrintClick(); }));
+    EXPECT_EQ(folder, documents);
+    EXPECT_EQ(name, QStringLiteral("ore002.pdf"));
+    EXPECT_EQ(date, QStringLiteral("18/12/2026 09:30"));
+    const QString written = documents + QStringLiteral("/ore002.pdf");
+    EXPECT_GT(QFileInfo(written).size(), 1000);
+    EXPECT_EQ(DialogHook::messages(), QStringList{QStringLiteral("Relatório gravado em %1.").arg(written)});
+
+    QLocale::setDefault(localeBefore);
+    qputenv("HOME", homeBefore);
+    if (!configBefore.isEmpty())
+        qputenv("XDG_CONFIG_HOME", configBefore);
+}
+
+TEST_F(ReportDialogTest, APdfThatCannotBeWrittenIsSaidSo)
+{
+    const QTemporaryDir folder;
+    OrderReport report(services, {QStringLiteral("0001"), QStringLiteral("0000000003"), QStringLiteral("00")});
+    report.lbxDestino()->setCurrentRow(host::TfrmDadosGerRel::PdfFile);
+    const QString target = folder.filePath(QStringLiteral("sem-pasta/ore002.pdf"));
+    DialogHook::answer([&](QDialog& dialog) {
+        auto& chooser = static_cast<QFileDialog&>(dialog);
+        chooser.setDirectory(folder.path());
+        chooser.selectFile(QStringLiteral("sem-pasta/ore002.pdf"));
+        dialog.accept();
+    });
+    EXPECT_TRUE(host::runGuarded([&] { report.sbtPrintClick(); }));
+    ASSERT_EQ(DialogHook::messages().size(), 1);
+    EXPECT_TRUE(DialogHook::messages().front().startsWith(QStringLiteral("O relatório não pôde ser gravado em ") + target))
+        << DialogHook::messages().front().toStdString();
 }
 
 TEST_F(ReportDialogTest, PreviewGoesThroughTheDialogHook)

@@ -16,9 +16,12 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,36 @@ TEST_F(BaseScreenTest, ToolbarTooltipsShowTheShortcuts)
     };
     for (const auto& [button, tip] : cases)
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(tip)) << button->objectName().toStdString();
+}
+
+TEST_F(BaseScreenTest, AFieldFocusedFromCodeIsScrolledIntoViewOfItsScrollArea)
+{
+    // A form taller than its page, as the order form on a small screen.
+    auto* scroller = new QScrollArea(screen->tshFormulario());
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    QLineEdit* fields[2] = {new QLineEdit, new QLineEdit};
+    layout->addWidget(fields[0]);
+    layout->addSpacing(2000);
+    layout->addWidget(fields[1]);
+    scroller->setWidget(form);
+    scroller->setWidgetResizable(true);
+    auto* page = new QVBoxLayout(screen->tshFormulario());
+    page->addWidget(scroller);
+    screen->resize(600, 400);
+    screen->showPage(screen->tshFormulario());
+    QApplication::processEvents();
+    const auto inView = [scroller](QWidget* field) {
+        const QRect where(field->mapTo(scroller->viewport(), QPoint(0, 0)), field->size());
+        return scroller->viewport()->rect().contains(where);
+    };
+    ASSERT_TRUE(inView(fields[0]));
+    ASSERT_FALSE(inView(fields[1]));
+    for (QLineEdit* field : {fields[1], fields[0]}) {
+        field->setFocus();  // as the error path does after a message
+        QApplication::processEvents();
+        EXPECT_TRUE(inView(field)) << (field == fields[0] ? "first" : "last");
+    }
 }
 
 TEST_F(BaseScreenTest, CancelDropsTheEditOnlyWhenTheUserSaysYes)

@@ -19,6 +19,7 @@
 
 #include <QDate>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -418,21 +419,25 @@ TEST_F(OrderClosingTest, TheOrderPrintedToPdfShowsThatOrderOnly) {
 
     QTemporaryDir pdfFolder;
     const QString pdf = pdfFolder.filePath(QStringLiteral("encomenda.pdf"));
-    DialogHook::answer([&pdf](QDialog& chooser) {
+    QString suggested;
+    DialogHook::answer([&pdf, &suggested](QDialog& chooser) {
         auto& files = static_cast<QFileDialog&>(chooser);
+        suggested = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         files.selectFile(pdf);
         static_cast<QDialog&>(files).accept();
     });
     dialog->lbxDestino()->setCurrentRow(host::TfrmDadosGerRel::PdfFile);
     dialog->sbtPrint()->click();
     ASSERT_TRUE(QFile::exists(pdf)) << shownMessages();
+    EXPECT_EQ(suggested, QStringLiteral("encomenda-0000000112-00.pdf"));
     dialog->close();
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(30000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    for (const char* expected : {"Encomenda 0000000112/00", "Torta de", "Coxinha de", "Total: 200,00", "30 dias: 40,00 %",
+    // The product names have room on the page: each stays on one line.
+    for (const char* expected : {"Encomenda 0000000112/00", "Torta de limão", "Coxinha de frango", "Total: 200,00", "30 dias: 40,00 %",
                                  "60 dias: 60,00 %", "Av. Ibirapuera, 2100"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Buffet completo"))) << "another order's item";

@@ -652,8 +652,7 @@ TEST_F(Clerk, AnInternalRemarkNeedsItsText) {
     const data::DataPacket remarks = storedPacket("0000000002", 5);
     ASSERT_EQ(column(remarks, "CDDEPTO"), std::vector<std::string>{"002"});
     const QString stored = QString::fromStdString(remarks.value(0, "TXOBSINTOREV").toString());
-    EXPECT_TRUE(Qt::mightBeRichText(stored)) << "the remark keeps its formatting";
-    EXPECT_TRUE(stored.contains(QStringLiteral("Sem gluten")));
+    EXPECT_EQ(stored, QStringLiteral("Sem gluten")) << "a remark without formatting is stored as its plain text";
 }
 
 TEST_F(Clerk, TheDepartmentSearchGivesTheRemarkItsDepartment) {

@@ -1,8 +1,9 @@
 // Screenshots of the order window for people to look at (not a test): the list, form, items,
 // observation (internal and external) and payment pages of a demo order, through the embedded
 // application server over a fresh demo SQLite file. Run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/tests/modules/ore00200/ore00200-screenshots /tmp/ore00200-shots
-// An optional second argument picks the order number shown (default: the first order with items).
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/tests/modules/ore00200/ore00200-screenshots [FOLDER [NUMBER]]
+// FOLDER defaults to <temp>/encomenda-screenshots; NUMBER picks the order shown (default: the
+// first order with items).
 
 #include "order_window/cli_ore00200.h"
 #include "order_window/encomenda_codes.h"
@@ -57,7 +58,7 @@ bool chooseOrder(EncomendaContext& ctx, const QString& number) {
 int main(int argc, char** argv) {
     host::Application app(argc, argv);
     host::DialogHook::arm();  // a question or message would block the run: answer and list it
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("encomenda-screenshots"));
     const QString number = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
 

@@ -34,6 +34,10 @@ void TfrmDadosGerRel1::beforeGetQueryParams(QueryParams& params) {
 
 void TfrmDadosGerRel1::FormActivate() { update(); }
 
+QString TfrmDadosGerRel1::suggestedFileName() const {
+    return QStringLiteral("encomenda-%1-%2.pdf").arg(number_.trimmed(), sequence_.trimmed());
+}
+
 std::optional<int> printerOfLocation(const QStringList& printers, const QString& location) {
     std::optional<int> chosen;
     for (int index = 0; index < printers.size(); ++index)

@@ -24,6 +24,8 @@ public:
     const QString& branch() const { return branch_; }
     const QString& number() const { return number_; }
     const QString& sequence() const { return sequence_; }
+    /// encomenda-<number>-<sequence>.pdf
+    QString suggestedFileName() const override;
 
 protected:
     /// rpddPadraoBeforeGetQueryParams.

@@ -61,6 +61,7 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     // On a small screen the form scrolls vertically; its width always fits.
     auto* formScroll = new QScrollArea(tshFormulario());
     formScroll->setObjectName(QStringLiteral("scbFormulario"));
+    formScroll->setAccessibleName(QStringLiteral("Formulário"));
     formScroll->setWidgetResizable(true);
     formScroll->setFrameShape(QFrame::NoFrame);
     formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -56,6 +56,9 @@ EncomendaFrame buildWindowFrame(TfrmEncomenda& window) {
     // The child-order item has no key of its own: Ctrl+L already belongs to the filter.
     frame.mnuEncoFilha = menuItem(window, manutencao, "mnuEncoFilha", QStringLiteral("Incluir Encomenda Filha"));
     frame.mnuGeraPed = menuItem(window, manutencao, "mnuGeraPed", QStringLiteral("Gerar Pedido"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    for (const auto& [button, item] : {std::pair{frame.sbtFiltro, frame.mnuFiltro}, {frame.sbtCadEntregaCru, frame.mnuCadEntregaCru},
+                                       {frame.sbtEncoFilha, frame.mnuEncoFilha}, {frame.sbtGeraPed, frame.mnuGeraPed}})
+        host::TfrmPadrao::showShortcutInTooltip(button, item);
     return frame;
 }
 
