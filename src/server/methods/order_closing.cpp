@@ -173,16 +173,13 @@ private:
 
     data::DataPacket lockPendingOrder()
     {
-        // Touching the row first makes a second closing of the same order wait, then see "3".
-        const SqlParams key = request_.order.params();
-        store_.execCount("UPDATE ORCAEVENTO SET IDSITUORCEVE = IDSITUORCEVE WHERE CDFILIAL = :P_CDFILIAL"
-                         " AND NRORCAEVENTO = :P_NRORCAEVENTO AND NRSEQORCAEVE = :P_NRSEQORCAEVE",
-                         key);
+        // Locking the header first makes a second closing, or a save of the same order, wait
+        // for this one and then see "3".
         auto header = store_.select(
             "SELECT IDSITUORCEVE, CDEMPRESAORCA, CDCLIENTE, IDSITCLIOREV, CDVENDEDOR, DTHRENTROREV, CDPRECOBASE"
             " FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL AND NRORCAEVENTO = :P_NRORCAEVENTO"
-            " AND NRSEQORCAEVE = :P_NRSEQORCAEVE",
-            key,
+            " AND NRSEQORCAEVE = :P_NRSEQORCAEVE" + std::string(rowLockClause(store_)),
+            request_.order.params(),
             data::FieldDefs{data::textField("IDSITUORCEVE", 1), data::textField("CDEMPRESAORCA", 2),
                             data::textField("CDCLIENTE", 21), data::textField("IDSITCLIOREV", 1),
                             data::textField("CDVENDEDOR", 4), data::dateTimeField("DTHRENTROREV"),

@@ -65,13 +65,31 @@ std::string validBasePriceJoin(std::string_view productColumn)
            " AND V.DTINIVALIPB <= :P_DTVALIDADE)";
 }
 
+namespace {
+
+constexpr std::string_view kOrderStatus = "SELECT IDSITUORCEVE FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL "
+                                          "AND NRORCAEVENTO = :P_NRORCAEVENTO AND NRSEQORCAEVE = :P_NRSEQORCAEVE";
+constexpr std::string_view kLockedOrderStatus = "SELECT IDSITUORCEVE FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL "
+                                                "AND NRORCAEVENTO = :P_NRORCAEVENTO AND NRSEQORCAEVE = :P_NRSEQORCAEVE"
+                                                " FOR UPDATE";
+
+}  // namespace
+
 std::string orderStatus(Store& store, const OrderKey& key)
 {
-    const auto status = store.scalar(
-        "SELECT IDSITUORCEVE FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL "
-        "AND NRORCAEVENTO = :P_NRORCAEVENTO AND NRSEQORCAEVE = :P_NRSEQORCAEVE",
-        key.params());
+    const auto status = store.scalar(kOrderStatus, key.params());
     return status ? status->toString() : std::string{};
+}
+
+std::string lockedOrderStatus(Store& store, const OrderKey& key)
+{
+    const auto status = store.scalar(store.engine() == Engine::Postgres ? kLockedOrderStatus : kOrderStatus, key.params());
+    return status ? status->toString() : std::string{};
+}
+
+std::string_view rowLockClause(const Store& store)
+{
+    return store.engine() == Engine::Postgres ? " FOR UPDATE" : "";
 }
 
 }  // namespace server::methods

@@ -84,5 +84,11 @@ std::string validBasePriceJoin(std::string_view productColumn);
 
 /// Stored status of an order, or an empty text when the order does not exist.
 std::string orderStatus(Store& store, const OrderKey& key);
+/// orderStatus() with the header row locked until the caller's transaction ends, so that a save
+/// and a close of one order take turns: the second waits, then reads the first one's result
+/// (PostgreSQL's row lock; SQLite writers hold the database's write lock already).
+std::string lockedOrderStatus(Store& store, const OrderKey& key);
+/// " FOR UPDATE" where the engine locks the rows a SELECT reads (PostgreSQL); empty on SQLite.
+std::string_view rowLockClause(const Store& store);
 
 }  // namespace server::methods

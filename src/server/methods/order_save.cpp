@@ -311,7 +311,9 @@ private:
     }
 
     /// Every order the call changes must exist and be pending; a new header is checked by its
-    /// own insert.
+    /// own insert. Each header is locked before its status is read, in key order (as every save
+    /// takes them, so two saves never wait for each other in a circle): a close of the same order
+    /// then waits for this save, or this save for the close, and sees its result.
     void checkOrdersTouched()
     {
         std::set<OrderKey> touched;
@@ -329,7 +331,7 @@ private:
         for (const auto& key : touched) {
             if (insertedHeaders_.count(key))
                 continue;
-            const std::string status = orderStatus(call_.store, key);
+            const std::string status = lockedOrderStatus(call_.store, key);
             if (status.empty())
                 throw rpc::BusinessError(std::string(texts::conflict));
             if (status != "1")
