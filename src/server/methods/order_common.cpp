@@ -1,6 +1,7 @@
 #include "server/methods/order_common.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace server::methods {
 
@@ -54,6 +55,16 @@ std::optional<data::Date> dayArgument(const rpc::ArgReader& in, std::size_t inde
 bool isDigits(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+double roundToCents(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+double itemTotal(double unitValue, double quantity, double discount, double surcharge)
+{
+    return roundToCents(roundToCents(unitValue) * quantity - discount + surcharge);
 }
 
 std::string validBasePriceJoin(std::string_view productColumn)

@@ -16,6 +16,7 @@
 #include "server/methods/order_numbering.h"
 #include "server/methods/order_tables.h"
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -135,6 +136,7 @@ public:
         for (auto& set : dependents_)
             stampDependents(set);
         checkBranches();
+        checkItemValues();
         checkOrdersTouched();
         checkLeadTimes();
         if (header_) {
@@ -290,6 +292,39 @@ private:
             const std::string code = ChangeSet::text(change.row, company);
             if (!code.empty() && !call_.mayUseCompany(code))
                 throw rpc::BusinessError(std::string(texts::companyNotRelated));
+        }
+    }
+
+    /// An item's money values as the item grid holds them: unit value, discount and surcharge
+    /// never below zero, and a discount within the item's value. A child order's reduction (a
+    /// negative quantity) is held to the same ceiling: its discount cannot pass the value of the
+    /// quantity it takes away.
+    void checkItemValues() const
+    {
+        for (const auto& set : dependents_) {
+            if (set.tableSpec != &tables::itemOrcaEven())
+                continue;
+            const auto& layout = *set.delta->layout;
+            const int unit = layout.indexOf("VRITEMORCEVE"), quantity = layout.indexOf("QTITEMORCEVE");
+            const int discount = layout.indexOf("VRDESCITOREV"), surcharge = layout.indexOf("VRACREITOREV");
+            const auto number = [](const DeltaValues& row, int field) {
+                const auto index = static_cast<std::size_t>(field);
+                return field >= 0 && index < row.size() ? row[index].toDouble() : 0.0;
+            };
+            for (const auto& change : set.changes) {
+                if (change.op == data::ChangeOp::Delete)
+                    continue;
+                const DeltaValues& row = change.row;
+                if (number(row, unit) < 0)
+                    throw rpc::BusinessError(std::string(texts::negativeUnitValue));
+                if (number(row, discount) < 0)
+                    throw rpc::BusinessError(std::string(texts::negativeDiscount));
+                if (number(row, surcharge) < 0)
+                    throw rpc::BusinessError(std::string(texts::negativeSurcharge));
+                if (itemTotal(number(row, unit), std::abs(number(row, quantity)), number(row, discount),
+                              number(row, surcharge)) < 0)
+                    throw rpc::BusinessError(std::string(texts::discountAboveItem));
+            }
         }
     }
 
