@@ -89,9 +89,14 @@ std::int64_t advanceCounter(Store& store, std::string_view branch, std::string_v
 }
 
 /// Reserves the next block of order numbers in a transaction of its own; gives its last number.
+/// The bindings of numbers whose session ended or whose order was saved go at the same time.
 std::int64_t reserveBlock(Store& store, std::string_view branch)
 {
     Transaction transaction(store);
+    store.execCount("DELETE FROM NUMENCSESSAO WHERE CDFILIAL = :P_CDFILIAL AND (CDTOKENHASH NOT IN"
+                    " (SELECT CDTOKENHASH FROM SESSAOSERV) OR EXISTS (SELECT 1 FROM ORCAEVENTO O"
+                    " WHERE O.CDFILIAL = NUMENCSESSAO.CDFILIAL AND O.NRORCAEVENTO = NUMENCSESSAO.NRORCAEVENTO))",
+                    {{"P_CDFILIAL", data::Value(branch)}});
     const std::int64_t last = advanceCounter(store, branch, "ORCAEVENTO", kHighestOrderInUse, orderNumberBlock);
     transaction.commit();
     return last;
@@ -126,20 +131,23 @@ std::string nextOrderNumber(Store& store, std::string_view branch)
     return tenDigits(first);
 }
 
-bool handedOutOrderNumber(Store& store, std::string_view branch, std::string_view number)
+std::string handOutOrderNumber(Store& store, std::string_view branch, std::string_view session)
+{
+    std::string number = nextOrderNumber(store, branch);
+    store.execCount("INSERT INTO NUMENCSESSAO (CDFILIAL, NRORCAEVENTO, CDTOKENHASH) VALUES (:P_CDFILIAL, :P_NRORCAEVENTO, :HASH)",
+                    {{"P_CDFILIAL", data::Value(branch)}, {"P_NRORCAEVENTO", data::Value(number)}, {"HASH", data::Value(session)}});
+    return number;
+}
+
+bool handedOutTo(Store& store, std::string_view branch, std::string_view number, std::string_view session)
 {
     if (number.size() != 10 || !isDigits(number))
         return false;
-    const std::int64_t asked = numberOf(number);
-    {
-        Block& block = blockOf(store, branch);
-        std::lock_guard lock(block.taking);
-        if (asked >= block.next && asked <= block.last)
-            return false;
-    }
-    const auto last = store.scalar("SELECT NRULTIMO FROM CONTADOR WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = 'ORCAEVENTO'",
-                                   {{"P_CDFILIAL", data::Value(branch)}});
-    return last && !last->isNull() && asked <= last->toInteger();
+    return store
+        .scalar("SELECT 1 FROM NUMENCSESSAO WHERE CDFILIAL = :P_CDFILIAL AND NRORCAEVENTO = :P_NRORCAEVENTO"
+                " AND CDTOKENHASH = :HASH",
+                {{"P_CDFILIAL", data::Value(branch)}, {"P_NRORCAEVENTO", data::Value(number)}, {"HASH", data::Value(session)}})
+        .has_value();
 }
 
 std::string nextSalesOrderNumber(Store& store, std::string_view branch)

@@ -10,6 +10,10 @@
 // block, never across a save; several stores or server processes on one database take disjoint
 // blocks. What a store had not handed out yet when it ends stays unused (a gap, never a
 // duplicate). Sales-order numbers and child sequences run inside the caller's transaction.
+//
+// A number handed to a client (GetPrxEncomenda) is bound to the client's session in the database
+// (table NUMENCSESSAO), so that no other session, on this server or another one, can save an order
+// under it, nor under a number not handed out yet.
 
 #include "server/methods/order_common.h"
 #include "server/store.h"
@@ -26,11 +30,11 @@ inline constexpr std::int64_t orderNumberBlock = 20;
 /// Next order number of the branch, ten digits ("0000000042"). Outside any transaction of the
 /// calling thread: a block reservation commits on its own.
 std::string nextOrderNumber(Store& store, std::string_view branch);
-/// Whether an order number a client chose may be stored: exactly ten digits, not beyond the
-/// branch's counter and not one of this store's block still waiting to be handed out, so it is a
-/// number a server handed out (or a parent's). A client can thus never exhaust the numbering,
-/// nor number an order outside it, nor take a number this server is about to give.
-bool handedOutOrderNumber(Store& store, std::string_view branch, std::string_view number);
+/// Next order number of the branch for the session with token digest `session` to save under,
+/// bound to that session. Outside any transaction of the calling thread, as nextOrderNumber.
+std::string handOutOrderNumber(Store& store, std::string_view branch, std::string_view session);
+/// Whether `number` of the branch was handed out to the session with token digest `session`.
+bool handedOutTo(Store& store, std::string_view branch, std::string_view number, std::string_view session);
 /// Next sales-order number of the branch, ten digits.
 std::string nextSalesOrderNumber(Store& store, std::string_view branch);
 /// Next free sequence under the parent's number ("01", "02", ...); the parent (sequence "00")

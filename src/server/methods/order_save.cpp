@@ -5,7 +5,8 @@
 // find their order; header deletions go last, after the dependent rows the call deletes itself
 // (the database takes the remaining ones with the header). A new order still without number
 // takes it before that transaction begins (order_numbering.h: the counter is never locked
-// across a save); a save that then fails leaves that number unused.
+// across a save); a save that then fails leaves that number unused. A new order under a number
+// the client chose must carry one GetPrxEncomenda handed to the same session.
 
 #include "rpc/arg_reader.h"
 #include "rpc/errors.h"
@@ -15,6 +16,7 @@
 #include "server/methods/order_common.h"
 #include "server/methods/order_numbering.h"
 #include "server/methods/order_tables.h"
+#include "server/session.h"
 
 #include <cmath>
 #include <map>
@@ -123,6 +125,7 @@ public:
             if (!numbered.insert(branch).second)
                 throw rpc::ArgumentError("alterações de ORCAEVENTO: mais de uma encomenda nova na mesma filial");
             const std::string number = nextOrderNumber(call_.store, branch);
+            numberedHere_.insert({branch, number});
             ChangeSet::set(change.row, set.number, data::Value(number));
             if (ChangeSet::text(change.row, changeCode).empty())
                 ChangeSet::set(change.row, changeCode, data::Value(number));
@@ -160,6 +163,7 @@ private:
     std::map<std::string, std::string> newParentNumbers_;  ///< branch -> number of its new parent order
     std::set<OrderKey> insertedHeaders_, deletedHeaders_;
     std::set<std::string> branchesFound_;  ///< branches whose row this call has found
+    std::set<std::pair<std::string, std::string>> numberedHere_;  ///< (branch, number) this call gave
     OrderKey answer_;
 
     void prepareHeader()
@@ -228,9 +232,9 @@ private:
         if (sequence != "00")
             throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova com a sequência " + sequence +
                                      " (esperada \"00\" ou \"*\")");
-        if (!handedOutOrderNumber(call_.store, branch, number)) {
+        if (!numberedHere_.count({branch, number}) && !handedOutTo(call_.store, branch, number, tokenDigest(call_.rpc.token))) {
             throw rpc::ArgumentError("alterações de ORCAEVENTO: o número de encomenda " + number +
-                                     " não foi dado pelo servidor");
+                                     " não foi dado pelo servidor a esta sessão");
         }
         ChangeSet::set(row, set.number, data::Value(number));
         if (newParentNumbers_.count(branch))
@@ -454,7 +458,7 @@ rpc::Variant getPrxEncomenda(const Call& call, const rpc::Array& args)
     if (call.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL", {{"P_CDFILIAL", data::Value(branch)}}) ==
         std::nullopt)
         throw rpc::BusinessError(std::string(texts::branchNotFound));
-    return rpc::Variant(nextOrderNumber(call.store, branch));
+    return rpc::Variant(handOutOrderNumber(call.store, branch, tokenDigest(call.rpc.token)));
 }
 
 const HandlerFamily family([](MethodRegistry& registry) {

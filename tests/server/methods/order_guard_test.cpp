@@ -171,8 +171,7 @@ TEST_P(OrderGuardTest, OrderNumbersAreTheServersOnly)
         {"not_digits", DeltaBuilder(headers->layout).insert(newHeader("000000000A")).variant(), 400, nullptr},
         {"sequence_of_its_own", DeltaBuilder(headers->layout).insert(newHeader("", "05")).variant(), 400, nullptr},
         {"child_of_a_short_number", DeltaBuilder(headers->layout).insert(newHeader("3", "*")).variant(), 400, nullptr},
-        {"number_in_use", DeltaBuilder(headers->layout).insert(newHeader("0000000004")).variant(), 200,
-         "Registro alterado por outro usuário."},
+        {"number_in_use", DeltaBuilder(headers->layout).insert(newHeader("0000000004")).variant(), 400, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
