@@ -66,8 +66,9 @@ bool LeadTimeReleases::insideLeadTime(const OrderKey& order, const std::string& 
     // Without a delivery moment the order is as late as it can be.
     const std::optional<data::DateTime> moment = delivery(order);
     if (!moment) return true;
-    const std::int64_t limit = localNow().seconds + leadHours * 3600;
-    return moment->seconds < limit;
+    // The screen's rule, to the minute: today at the current hour and minute, plus the lead time.
+    const std::int64_t thisMinute = localNow().seconds / 60 * 60;
+    return moment->seconds < thisMinute + leadHours * 3600;
 }
 
 std::optional<data::Date> LeadTimeReleases::releaseDate(const OrderKey& order, const std::string& releaser,
