@@ -329,6 +329,7 @@ void Store::failNative(ThreadState& state, const StoreError& error) {
 
 QSqlQuery Store::exec(std::string_view sql, const SqlParams& params) {
     ThreadState& state = threadState();
+    countStatement();
     QSqlQuery query(state.database);
     // PostgreSQL's driver reads a forward-only result row by row and drops the rest when the
     // connection runs anything else; a buffered result leaves the caller free to interleave.
@@ -397,6 +398,7 @@ std::optional<native::Outcome> Store::runNative(std::string_view sql, const SqlP
 }
 
 int Store::execCount(std::string_view sql, const SqlParams& params) {
+    countStatement();
     // Outside a transaction a change commits at once: the call has written.
     if (ThreadState& state = threadState(); state.transactionDepth == 0) ++state.writes;
     if (const auto outcome = runNative(sql, params, false)) return outcome->changed;
@@ -417,6 +419,7 @@ data::DataPacket Store::select(std::string_view sql, const SqlParams& params, co
 }
 
 void Store::selectRows(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout, const RowSink& sink) {
+    countStatement();
     ThreadState& state = threadState();
     try {
         if (native::select(engine(), state, sql, params, *layout, sink)) return;
@@ -456,6 +459,7 @@ std::optional<data::Value> Store::scalar(std::string_view sql, const SqlParams& 
 }
 
 std::optional<std::vector<data::Value>> Store::firstRow(std::string_view sql, const SqlParams& params) {
+    countStatement();
     if (auto outcome = runNative(sql, params, true)) return std::move(outcome->first);
     QSqlQuery& query = run(sql, params);
     std::optional<std::vector<data::Value>> result;
@@ -488,6 +492,7 @@ void Store::execScript(std::string_view script) {
 }
 
 std::optional<QSqlError> Store::runControl(ThreadState& state, const char* sql) {
+    countStatement();
     if (!state.database.isOpen())
         return QSqlError(QString(), QStringLiteral("A conexão com o banco de dados está fechada."), QSqlError::ConnectionError);
     if (const auto outcome = native::control(engine(), state, sql); outcome.ran) {

@@ -36,6 +36,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -162,6 +163,10 @@ public:
     /// them), or nullopt when there is no row: a lookup by key, kept prepared like scalar's.
     std::optional<std::vector<data::Value>> firstRow(std::string_view sql, const SqlParams& params = {});
 
+    /// Statements this store has sent to the database so far, transaction control included: what
+    /// a call costs in round trips.
+    std::uint64_t statementsRun() const { return statements_.load(std::memory_order_relaxed); }
+
     /// Runs a script of statements without parameters (migrations): statements separated by
     /// ";" outside quotes, "--" comments skipped.
     void execScript(std::string_view script);
@@ -174,6 +179,9 @@ private:
     std::mutex mutex_;
     std::map<std::thread::id, std::unique_ptr<ThreadState>> threads_;
     std::mutex sqliteWriter_;  ///< held by the outermost write Transaction on SQLite
+    std::atomic<std::uint64_t> statements_{0};
+
+    void countStatement() { statements_.fetch_add(1, std::memory_order_relaxed); }
 
     ThreadState& threadState();  ///< with its connection open
     ThreadState& stateOfThisThread();

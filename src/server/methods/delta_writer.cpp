@@ -27,8 +27,8 @@ Kind kindOf(data::FieldType type)
 
 }  // namespace
 
-DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout)
-    : store_(store), spec_(table)
+DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout, KnownCodes& known)
+    : store_(store), spec_(table), known_(known)
 {
     const data::RowLayout& own = *table.layout();
     for (const auto column : table.columns) {
@@ -83,7 +83,7 @@ void DeltaWriter::checkValues(const DeltaValues& row, const DeltaValues* old)
         if (!column.reference || (old && storedValue(*old, column) == value))
             continue;
         std::string code = value.toString();
-        if (!known_.count({column.name, code}))
+        if (!known_.count({column.reference->table, code}))
             unknown.emplace_back(&column, std::move(code));
     }
     if (unknown.empty())
@@ -104,7 +104,7 @@ void DeltaWriter::checkValues(const DeltaValues& row, const DeltaValues* old)
         const auto& [column, code] = unknown[i];
         if (!counts || i >= counts->size() || (*counts)[i].toInteger() == 0)
             refuse(*column, "com código " + code + " não cadastrado");
-        known_.insert({column->name, code});
+        known_.insert({column->reference->table, code});
     }
 }
 
@@ -177,34 +177,56 @@ void DeltaWriter::insert(const DeltaValues& row)
     insert(std::vector<const DeltaValues*>{&row});
 }
 
+namespace {
+
+/// At most this many rows to a statement: few distinct texts to prepare, far below the engines'
+/// limits on parameters.
+constexpr std::size_t rowsPerStatement = 32;
+
+}  // namespace
+
+std::string DeltaWriter::valueTuples(const std::vector<const DeltaValues*>& rows, std::size_t first, std::size_t count,
+                                     SqlParams& params) const
+{
+    std::string values;
+    for (std::size_t i = first; i < first + count; ++i) {
+        std::string tuple;
+        for (const auto& column : columns_) {
+            const std::string name = "V" + std::to_string(params.size());
+            tuple += (tuple.empty() ? ":" : ", :") + name;
+            params.emplace_back(name, column.key ? keyValue(*rows[i], column) : storedValue(*rows[i], column));
+        }
+        values += (values.empty() ? "(" : ", (") + tuple + ")";
+    }
+    return values;
+}
+
 void DeltaWriter::insert(const std::vector<const DeltaValues*>& rows)
 {
     for (const DeltaValues* row : rows)
         checkValues(*row);
     if (spec_.tolerant) {
-        for (const DeltaValues* row : rows)
-            upsert(*row);
+        // One statement cannot replace a row twice: of rows with one key, the last one stands.
+        std::vector<const DeltaValues*> lastOfKey;
+        std::set<std::string> keys;
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            std::string key;
+            for (const auto& column : columns_)
+                if (column.key)
+                    key += keyValue(**row, column).toString() + '\x1f';
+            if (keys.insert(std::move(key)).second)
+                lastOfKey.insert(lastOfKey.begin(), *row);
+        }
+        upsert(lastOfKey);
         return;
     }
-    // At most this many rows to a statement: few distinct texts to prepare, far below the
-    // engines' limits on parameters.
-    constexpr std::size_t rowsPerStatement = 32;
     std::string names;
     for (const auto& column : columns_)
         names += (names.empty() ? "" : ", ") + column.name;
     for (std::size_t first = 0; first < rows.size(); first += rowsPerStatement) {
         const std::size_t count = std::min(rowsPerStatement, rows.size() - first);
-        std::string values;
         SqlParams params;
-        for (std::size_t i = first; i < first + count; ++i) {
-            std::string tuple;
-            for (const auto& column : columns_) {
-                const std::string name = "V" + std::to_string(params.size());
-                tuple += (tuple.empty() ? ":" : ", :") + name;
-                params.emplace_back(name, column.key ? keyValue(*rows[i], column) : storedValue(*rows[i], column));
-            }
-            values += (values.empty() ? "(" : ", (") + tuple + ")";
-        }
+        const std::string values = valueTuples(rows, first, count, params);
         const std::string sql =
             "INSERT INTO " + std::string(spec_.table) + " (" + names + ") VALUES " + values + " ON CONFLICT DO NOTHING";
         // A row whose key is taken (stored already, or twice in the call) is not written.
@@ -213,24 +235,25 @@ void DeltaWriter::insert(const std::vector<const DeltaValues*>& rows)
     }
 }
 
-void DeltaWriter::upsert(const DeltaValues& row)
+void DeltaWriter::upsert(const std::vector<const DeltaValues*>& rows)
 {
-    std::string names, values, keys, updates;
-    SqlParams params;
+    std::string names, keys, updates;
     for (const auto& column : columns_) {
-        const std::string name = "V" + std::to_string(params.size());
         names += (names.empty() ? "" : ", ") + column.name;
-        values += (values.empty() ? ":" : ", :") + name;
-        params.emplace_back(name, column.key ? keyValue(row, column) : storedValue(row, column));
         if (column.key)
             keys += (keys.empty() ? "" : ", ") + column.name;
         else
             updates += (updates.empty() ? "" : ", ") + column.name + " = excluded." + column.name;
     }
-    std::string sql = "INSERT INTO " + std::string(spec_.table) + " (" + names + ") VALUES (" + values +
-                      ") ON CONFLICT (" + keys + ") DO ";
-    sql += updates.empty() ? "NOTHING" : "UPDATE SET " + updates;
-    store_.execCount(sql, params);
+    for (std::size_t first = 0; first < rows.size(); first += rowsPerStatement) {
+        const std::size_t count = std::min(rowsPerStatement, rows.size() - first);
+        SqlParams params;
+        const std::string values = valueTuples(rows, first, count, params);
+        std::string sql = "INSERT INTO " + std::string(spec_.table) + " (" + names + ") VALUES " + values +
+                          " ON CONFLICT (" + keys + ") DO ";
+        sql += updates.empty() ? "NOTHING" : "UPDATE SET " + updates;
+        store_.execCount(sql, params);
+    }
 }
 
 void DeltaWriter::modify(const DeltaValues& old, const DeltaValues& row)
@@ -252,7 +275,7 @@ void DeltaWriter::modify(const DeltaValues& old, const DeltaValues& row)
     if (store_.execCount(sql, params) == 0) {
         if (!spec_.tolerant)
             conflict();
-        upsert(row);
+        upsert({&row});
     }
 }
 

@@ -19,6 +19,7 @@
 #include "server/session.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -72,9 +73,9 @@ struct ChangeSet {
     {
         return {text(values, branch), text(values, number), text(values, sequence)};
     }
-    void apply(Store& store, bool deletions) const
+    void apply(Store& store, bool deletions, KnownCodes& known) const
     {
-        DeltaWriter writer(store, *tableSpec, *delta->layout);
+        DeltaWriter writer(store, *tableSpec, *delta->layout, known);
         // Inserts in a row go to the database together, in their order among the changes.
         std::vector<const DeltaValues*> inserts;
         const auto flush = [&] {
@@ -134,6 +135,8 @@ public:
 
     rpc::Variant run()
     {
+        LeadTimeReleases releases(call_);
+        readAheadOfTheChecks(releases);
         if (header_)
             prepareHeader();
         for (auto& set : dependents_)
@@ -141,17 +144,17 @@ public:
         checkBranches();
         checkItemValues();
         checkOrdersTouched();
-        checkLeadTimes();
+        checkLeadTimes(releases);
         if (header_) {
-            header_->apply(call_.store, false);
+            header_->apply(call_.store, false, known_);
             checkCompanies();
         }
         for (const auto& set : dependents_)
-            set.apply(call_.store, false);
+            set.apply(call_.store, false, known_);
         for (const auto& set : dependents_)
-            set.apply(call_.store, true);
+            set.apply(call_.store, true, known_);
         if (header_)
-            header_->apply(call_.store, true);
+            header_->apply(call_.store, true, known_);
         return rpc::Array{rpc::Variant(answer_.number), rpc::Variant(answer_.sequence)};
     }
 
@@ -164,7 +167,119 @@ private:
     std::set<OrderKey> insertedHeaders_, deletedHeaders_;
     std::set<std::string> branchesFound_;  ///< branches whose row this call has found
     std::set<std::pair<std::string, std::string>> numberedHere_;  ///< (branch, number) this call gave
+    std::set<std::pair<std::string, std::string>> handedToSession_;  ///< (branch, number) found bound to it
+    std::set<std::string> companiesOfOperator_;  ///< companies found related to the operator
+    KnownCodes known_;
+    std::string session_;  ///< the session's token digest, once asked
     OrderKey answer_;
+
+    /// Reads in two statements what the checks below would otherwise ask one by one: the
+    /// branches of new orders, their numbers bound to this session, every code the rows refer
+    /// to, the header's companies related to the operator; and every product of the items with
+    /// its lead time. A check then finds its answer read; what was not found is asked again at
+    /// the check, which refuses it as before.
+    void readAheadOfTheChecks(LeadTimeReleases& releases)
+    {
+        // One count per question; table and column names are this server's constants, every
+        // value a bound parameter.
+        std::string sql;
+        SqlParams params;
+        std::vector<std::function<void()>> whenFound;
+        const auto ask = [&](std::string_view table, std::initializer_list<std::pair<std::string_view, data::Value>> equal,
+                             std::function<void()> found) {
+            std::string question = "(SELECT COUNT(*) FROM " + std::string(table) + " WHERE ";
+            bool first = true;
+            for (const auto& [column, value] : equal) {
+                const std::string name = "A" + std::to_string(params.size());
+                question += (first ? "" : " AND ") + std::string(column) + " = :" + name;
+                params.emplace_back(name, value);
+                first = false;
+            }
+            sql += (sql.empty() ? "SELECT " : ", ") + question + ") AS C" + std::to_string(whenFound.size());
+            whenFound.push_back(std::move(found));
+        };
+        std::set<std::string> products;
+        const auto askReferences = [&](const ChangeSet& set, const DeltaValues& row) {
+            for (const Reference& reference : set.tableSpec->references) {
+                const int field = set.delta->layout->indexOf(reference.column);
+                const std::string code = field < 0 ? std::string() : ChangeSet::text(row, field);
+                if (code.empty())
+                    continue;
+                if (reference.table == "PRODUTO") {
+                    products.insert(code);
+                    continue;
+                }
+                ask(reference.table, {{reference.key, data::Value(code)}},
+                    [this, table = reference.table, code] { known_.insert({table, code}); });
+            }
+        };
+        if (header_) {
+            const ChangeSet& set = *header_;
+            const int company = set.delta->layout->indexOf("CDEMPRESAORCA");
+            for (const auto& change : set.changes) {
+                if (change.op == data::ChangeOp::Delete)
+                    continue;
+                const OrderKey key = set.key(change.row);
+                if (change.op == data::ChangeOp::Insert && !key.branch.empty()) {
+                    ask("FILIAL", {{"CDFILIAL", data::Value(key.branch)}},
+                        [this, branch = key.branch] { branchesFound_.insert(branch); });
+                    if (key.sequence == "00" && !key.number.empty() && !numberedHere_.count({key.branch, key.number}))
+                        ask("NUMENCSESSAO",
+                            {{"CDFILIAL", data::Value(key.branch)}, {"NRORCAEVENTO", data::Value(key.number)},
+                             {"CDTOKENHASH", data::Value(session())}},
+                            [this, bound = std::pair(key.branch, key.number)] { handedToSession_.insert(bound); });
+                }
+                askReferences(set, change.row);
+                const std::string code = company < 0 ? std::string() : ChangeSet::text(change.row, company);
+                if (!code.empty())
+                    ask("OPEREMPRESA", {{"CDOPERADOR", data::Value(call_.operatorCode())}, {"CDEMPRESA", data::Value(code)}},
+                        [this, code] { companiesOfOperator_.insert(code); });
+            }
+        }
+        for (const auto& set : dependents_)
+            for (const auto& change : set.changes)
+                if (change.op != data::ChangeOp::Delete)
+                    askReferences(set, change.row);
+        if (!sql.empty()) {
+            const auto counts = call_.store.firstRow(sql, params);
+            for (std::size_t i = 0; counts && i < counts->size() && i < whenFound.size(); ++i)
+                if ((*counts)[i].toInteger() > 0)
+                    whenFound[i]();
+        }
+        if (!products.empty())
+            readProducts(products, releases);
+    }
+
+    /// The items' products that exist, with their lead times, in statements of a few dozen.
+    void readProducts(const std::set<std::string>& products, LeadTimeReleases& releases)
+    {
+        static const data::LayoutPtr layout =
+            data::makeLayout({data::textField("CDPRODUTO", static_cast<int>(widths::product)), data::textField("HRLIMPRODORE", 5)});
+        constexpr std::size_t perStatement = 32;
+        auto next = products.begin();
+        while (next != products.end()) {
+            std::string list;
+            SqlParams params;
+            for (; next != products.end() && params.size() < perStatement; ++next) {
+                const std::string name = "P" + std::to_string(params.size());
+                list += (list.empty() ? ":" : ", :") + name;
+                params.emplace_back(name, data::Value(*next));
+            }
+            call_.store.selectRows("SELECT CDPRODUTO, HRLIMPRODORE FROM PRODUTO WHERE CDPRODUTO IN (" + list + ")", params,
+                                   layout, [&](data::Row&& row) {
+                                       const std::string code(withoutPadding(row.value(*layout, 0).toString()));
+                                       known_.insert({"PRODUTO", code});
+                                       releases.knowLeadTime(code, row.value(*layout, 1));
+                                   });
+        }
+    }
+
+    const std::string& session()
+    {
+        if (session_.empty())
+            session_ = tokenDigest(call_.rpc.token);
+        return session_;
+    }
 
     void prepareHeader()
     {
@@ -232,7 +347,8 @@ private:
         if (sequence != "00")
             throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova com a sequência " + sequence +
                                      " (esperada \"00\" ou \"*\")");
-        if (!numberedHere_.count({branch, number}) && !handedOutTo(call_.store, branch, number, tokenDigest(call_.rpc.token))) {
+        if (!numberedHere_.count({branch, number}) && !handedToSession_.count({branch, number}) &&
+            !handedOutTo(call_.store, branch, number, session())) {
             throw rpc::ArgumentError("alterações de ORCAEVENTO: o número de encomenda " + number +
                                      " não foi dado pelo servidor a esta sessão");
         }
@@ -294,7 +410,7 @@ private:
             if (change.op == data::ChangeOp::Delete)
                 continue;
             const std::string code = ChangeSet::text(change.row, company);
-            if (!code.empty() && !call_.mayUseCompany(code))
+            if (!code.empty() && !companiesOfOperator_.count(code) && !call_.mayUseCompany(code))
                 throw rpc::BusinessError(std::string(texts::companyNotRelated));
         }
     }
@@ -333,9 +449,8 @@ private:
     }
 
     /// Items inside their product's lead time need a release this session can show.
-    void checkLeadTimes()
+    void checkLeadTimes(LeadTimeReleases& releases)
     {
-        LeadTimeReleases releases(call_);
         const int delivery = header_ ? header_->delta->layout->indexOf("DTHRENTROREV") : -1;
         if (header_ && delivery >= 0)
             for (const auto& change : header_->changes)
@@ -441,10 +556,11 @@ rpc::Variant setObservacoes(const Call& call, const rpc::Array& args)
             if (checked.insert(key).second && orderStatus(call.store, key).empty())
                 throw rpc::BusinessError(std::string(texts::conflict));
         }
+    KnownCodes known;
     for (const auto& set : sets)
-        set.apply(call.store, false);
+        set.apply(call.store, false, known);
     for (const auto& set : sets)
-        set.apply(call.store, true);
+        set.apply(call.store, true, known);
     transaction.commit();
     return rpc::Array{};
 }
