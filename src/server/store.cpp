@@ -187,6 +187,8 @@ struct LastUsed {
     ThreadState* state = nullptr;
 };
 thread_local LastUsed lastUsed;
+/// The writer connection this thread runs a write transaction on (SQLite), if any.
+thread_local LastUsed writing;
 }  // namespace
 
 Store::Store(DatabaseUrl url) : url_(std::move(url)), id_(nextStoreId++) {
@@ -220,11 +222,18 @@ Store::~Store() {
             names.push_back(state->name);
         }
         threads_.clear();
+        if (writer_) {
+            writer_->close();
+            writer_->database = QSqlDatabase();
+            names.push_back(writer_->name);
+            writer_.reset();
+        }
     }
     for (const auto& name : names) QSqlDatabase::removeDatabase(QString::fromStdString(name));
 }
 
 ThreadState& Store::threadState() {
+    if (writing.storeId == id_) return *writing.state;
     ThreadState* state = lastUsed.storeId == id_ ? lastUsed.state : nullptr;
     if (state && state->database.isOpen() && !native::connectionLost(engine(), *state)) return *state;
     if (!state) state = &stateOfThisThread();
@@ -258,9 +267,27 @@ ThreadState& Store::stateOfThisThread() {
     return *state;
 }
 
+ThreadState& Store::startWriting() {
+    if (!writer_) {
+        writer_ = std::make_unique<ThreadState>();
+        writer_->name = connectionPrefix_ + "writer";
+    }
+    if (!writer_->database.isValid() || !writer_->database.isOpen()) {
+        writer_->close(writer_->database.isOpen());
+        writer_->database = openConnection(writer_->name);
+    }
+    writing = {id_, writer_.get()};
+    return *writer_;
+}
+
+void Store::stopWriting() { writing = {}; }
+
 QSqlDatabase Store::connection() { return threadState().database; }
 
-bool Store::inTransaction() { return stateOfThisThread().transactionDepth > 0; }
+bool Store::inTransaction() {
+    if (writing.storeId == id_) return true;
+    return stateOfThisThread().transactionDepth > 0;
+}
 
 QSqlDatabase Store::openConnection(const std::string& name) {
     const QString qname = QString::fromStdString(name);
