@@ -106,7 +106,8 @@ public:
             header_.emplace(tables::orcaEvento(), std::move(header));
     }
 
-    /// Numbers the new parent orders still without number; outside the save's transaction.
+    /// Numbers the new parent orders still without number, from the session's numbers; outside
+    /// the save's transaction.
     void numberNewOrders()
     {
         if (!header_)
@@ -125,7 +126,7 @@ public:
             requireBranchExists(branch);
             if (!numbered.insert(branch).second)
                 throw rpc::ArgumentError("alterações de ORCAEVENTO: mais de uma encomenda nova na mesma filial");
-            const std::string number = nextOrderNumber(call_.store, branch);
+            const std::string number = handOutOrderNumber(call_.store, branch, session());
             numberedHere_.insert({branch, number});
             ChangeSet::set(change.row, set.number, data::Value(number));
             if (ChangeSet::text(change.row, changeCode).empty())
@@ -185,13 +186,13 @@ private:
         std::string sql;
         SqlParams params;
         std::vector<std::function<void()>> whenFound;
-        const auto ask = [&](std::string_view table, std::initializer_list<std::pair<std::string_view, data::Value>> equal,
+        const auto ask = [&](std::string_view table, std::initializer_list<std::pair<std::string, data::Value>> conditions,
                              std::function<void()> found) {
             std::string question = "(SELECT COUNT(*) FROM " + std::string(table) + " WHERE ";
             bool first = true;
-            for (const auto& [column, value] : equal) {
+            for (const auto& [comparison, value] : conditions) {
                 const std::string name = "A" + std::to_string(params.size());
-                question += (first ? "" : " AND ") + std::string(column) + " = :" + name;
+                question += (first ? "" : " AND ") + comparison + " :" + name;
                 params.emplace_back(name, value);
                 first = false;
             }
@@ -209,7 +210,7 @@ private:
                     products.insert(code);
                     continue;
                 }
-                ask(reference.table, {{reference.key, data::Value(code)}},
+                ask(reference.table, {{std::string(reference.key) + " =", data::Value(code)}},
                     [this, table = reference.table, code] { known_.insert({table, code}); });
             }
         };
@@ -221,18 +222,21 @@ private:
                     continue;
                 const OrderKey key = set.key(change.row);
                 if (change.op == data::ChangeOp::Insert && !key.branch.empty()) {
-                    ask("FILIAL", {{"CDFILIAL", data::Value(key.branch)}},
+                    ask("FILIAL", {{"CDFILIAL =", data::Value(key.branch)}},
                         [this, branch = key.branch] { branchesFound_.insert(branch); });
-                    if (key.sequence == "00" && !key.number.empty() && !numberedHere_.count({key.branch, key.number}))
+                    if (key.sequence == "00" && key.number.size() == widths::number && isDigits(key.number) &&
+                        !numberedHere_.count({key.branch, key.number})) {
+                        const data::Value number(static_cast<std::int64_t>(std::stoll(key.number)));
                         ask("NUMENCSESSAO",
-                            {{"CDFILIAL", data::Value(key.branch)}, {"NRORCAEVENTO", data::Value(key.number)},
-                             {"CDTOKENHASH", data::Value(session())}},
+                            {{"CDFILIAL =", data::Value(key.branch)}, {"CDTOKENHASH =", data::Value(session())},
+                             {"NRINICIAL <=", number}, {"NRFINAL >=", number}},
                             [this, bound = std::pair(key.branch, key.number)] { handedToSession_.insert(bound); });
+                    }
                 }
                 askReferences(set, change.row);
                 const std::string code = company < 0 ? std::string() : ChangeSet::text(change.row, company);
                 if (!code.empty())
-                    ask("OPEREMPRESA", {{"CDOPERADOR", data::Value(call_.operatorCode())}, {"CDEMPRESA", data::Value(code)}},
+                    ask("OPEREMPRESA", {{"CDOPERADOR =", data::Value(call_.operatorCode())}, {"CDEMPRESA =", data::Value(code)}},
                         [this, code] { companiesOfOperator_.insert(code); });
             }
         }
@@ -347,8 +351,10 @@ private:
         if (sequence != "00")
             throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova com a sequência " + sequence +
                                      " (esperada \"00\" ou \"*\")");
-        if (!numberedHere_.count({branch, number}) && !handedToSession_.count({branch, number}) &&
-            !handedOutTo(call_.store, branch, number, session())) {
+        const bool handedOut = numberedHere_.count({branch, number}) ||
+                               (handedToSession_.count({branch, number}) ? !heldBack(call_.store, branch, number, session())
+                                                                         : handedOutTo(call_.store, branch, number, session()));
+        if (!handedOut) {
             throw rpc::ArgumentError("alterações de ORCAEVENTO: o número de encomenda " + number +
                                      " não foi dado pelo servidor a esta sessão");
         }

@@ -1,6 +1,7 @@
 // Order numbers from reserved blocks: stores on one database (as server processes are) never give
-// a number twice, a restart leaves at most one block unused, only numbers handed out may be
-// saved, and the numbering ends at ten digits without moving the counter further.
+// a number twice, a restart leaves at most one block unused, only the session a number was
+// handed to may save under it, and the numbering ends at ten digits without moving the counter
+// further.
 
 #include "order_test_support.h"
 
@@ -16,10 +17,12 @@ namespace {
 
 using methods::handedOutTo;
 using methods::handOutOrderNumber;
-using methods::nextOrderNumber;
 using methods::orderNumberBlock;
 
 std::int64_t asNumber(const std::string& text) { return std::stoll(text); }
+
+/// A number for the store's own use, as a save numbering its new order takes one.
+std::string nextOrderNumber(Store& store, std::string_view branch) { return handOutOrderNumber(store, branch, {}); }
 
 std::string tenDigits(std::int64_t number)
 {
@@ -100,10 +103,12 @@ TEST_P(OrderNumberingTest, ANumberMayBeSavedOnlyByTheSessionItWasHandedTo)
     for (const auto& c : cases)
         EXPECT_EQ(handedOutTo(c.onAnotherServer ? anotherServer : store(), "0001", c.number, c.session), c.accepted)
             << c.name;
+    // Another session's numbers come from a block of its own.
     const std::string next = handOutOrderNumber(store(), "0001", other);
-    EXPECT_EQ(next, tenDigits(given + 1));
+    EXPECT_EQ(next, tenDigits(given + orderNumberBlock));
     EXPECT_TRUE(handedOutTo(store(), "0001", next, other)) << "once handed out";
     EXPECT_FALSE(handedOutTo(store(), "0001", next, session));
+    EXPECT_EQ(handOutOrderNumber(store(), "0001", session), tenDigits(given + 1));
 }
 
 TEST_P(OrderNumberingTest, TheNumberingEndsAtTenDigitsWithoutMovingTheCounterFurther)

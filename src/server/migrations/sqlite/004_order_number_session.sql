@@ -1,10 +1,11 @@
--- Order numbers handed out by GetPrxEncomenda and the session each went to (CDTOKENHASH, its
--- token digest as in SESSAOSERV): only that session may save a new order under the number, on
--- whichever server instance. Numbers of ended sessions and of saved orders are swept when a
--- server reserves its next block of numbers.
+-- Blocks of order numbers (NRINICIAL..NRFINAL) reserved for one session (CDTOKENHASH, its token
+-- digest as in SESSAOSERV): only that session may save a new order under one of those numbers,
+-- on whichever server instance. Blocks of ended sessions are swept when a block is reserved.
 CREATE TABLE NUMENCSESSAO (
   CDFILIAL        VARCHAR(4)  NOT NULL,
-  NRORCAEVENTO    VARCHAR(10) NOT NULL,
+  NRINICIAL       INTEGER NOT NULL,
+  NRFINAL         INTEGER NOT NULL,
   CDTOKENHASH     VARCHAR(64) NOT NULL,
-  PRIMARY KEY (CDFILIAL, NRORCAEVENTO)
+  PRIMARY KEY (CDFILIAL, NRINICIAL)
 );
+CREATE INDEX NUMENCSESSAO_SESSAO ON NUMENCSESSAO (CDTOKENHASH, CDFILIAL);
