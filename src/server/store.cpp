@@ -243,7 +243,7 @@ ThreadState& Store::threadState() {
         // the lost one go with it.
         if (state->transactionDepth > 0) throw lose(*state, "A conexão com o banco de dados caiu durante a transação.");
         state->close(state->database.isOpen());
-        state->database = openConnection(state->name);
+        state->database = openConnection(state->name, Role::Reader);
     }
     lastUsed = {id_, state};
     return *state;
@@ -274,7 +274,7 @@ ThreadState& Store::startWriting() {
     }
     if (!writer_->database.isValid() || !writer_->database.isOpen()) {
         writer_->close(writer_->database.isOpen());
-        writer_->database = openConnection(writer_->name);
+        writer_->database = openConnection(writer_->name, Role::Writer);
     }
     writing = {id_, writer_.get()};
     return *writer_;
@@ -289,7 +289,7 @@ bool Store::inTransaction() {
     return stateOfThisThread().transactionDepth > 0;
 }
 
-QSqlDatabase Store::openConnection(const std::string& name) {
+QSqlDatabase Store::openConnection(const std::string& name, Role role) {
     const QString qname = QString::fromStdString(name);
     QSqlDatabase db = QSqlDatabase::contains(qname)
                           ? QSqlDatabase::database(qname, false)
@@ -321,6 +321,11 @@ QSqlDatabase Store::openConnection(const std::string& name) {
         useWriteAheadLog(db);
         pragma("PRAGMA synchronous=FULL");
         pragma("PRAGMA foreign_keys=ON");
+        // Every worker thread keeps a connection of its own, and each one's page cache lasts only
+        // until another connection writes: small caches for them keep the server's memory near
+        // one connection's, whatever number of threads have served; the writer keeps SQLite's
+        // default, warm from write to write.
+        if (role == Role::Reader) pragma("PRAGMA cache_size=-128");
     } else {
         pragma("SET client_encoding TO 'UTF8'");
         // Notices ("already exists, skipping") are not faults: keep them out of the log.

@@ -194,7 +194,9 @@ private:
     /// this thread's statements run on it, until stopWriting().
     ThreadState& startWriting();
     void stopWriting();
-    QSqlDatabase openConnection(const std::string& name);
+    /// A thread's connection reads (and writes, on PostgreSQL); SQLite's writer connection writes.
+    enum class Role { Reader, Writer };
+    QSqlDatabase openConnection(const std::string& name, Role role);
     /// Throws the error of a failed statement: ConnectionLostError (the connection dropped) when
     /// the connection is gone, StoreError otherwise.
     [[noreturn]] void fail(ThreadState& state, const std::string& what, const QSqlError& error, std::string_view sql);
