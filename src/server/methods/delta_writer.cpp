@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace server::methods {
 
@@ -27,9 +29,9 @@ Kind kindOf(data::FieldType type)
 
 }  // namespace
 
-DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout, KnownCodes& known)
-    : store_(store), spec_(table), known_(known)
+std::vector<DeltaWriter::Column> DeltaWriter::resolve(const TableSpec& table, const data::RowLayout& layout)
 {
+    std::vector<Column> columns;
     const data::RowLayout& own = *table.layout();
     for (const auto column : table.columns) {
         const int field = layout.indexOf(column);
@@ -50,10 +52,44 @@ DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLa
                                             [&](const Reference& r) { return r.column == column; });
         const bool insertOnly =
             std::find(table.insertOnly.begin(), table.insertOnly.end(), column) != table.insertOnly.end();
-        columns_.push_back({std::string(column), field, def.type, def.isText(), key, insertOnly,
-                            stored.isText() && stored.type != data::FieldType::Memo ? stored.size : 0,
-                            reference == table.references.end() ? nullptr : &*reference});
+        columns.push_back({std::string(column), field, def.type, def.isText(), key, insertOnly,
+                           stored.isText() && stored.type != data::FieldType::Memo ? stored.size : 0,
+                           reference == table.references.end() ? nullptr : &*reference});
     }
+    return columns;
+}
+
+std::shared_ptr<const std::vector<DeltaWriter::Column>> DeltaWriter::columnsOf(const TableSpec& table,
+                                                                               const data::RowLayout& layout)
+{
+    // The layouts a client sends are few and the same call after call: each one is resolved once
+    // (names found without regard to case, types checked), then found by its exact names and
+    // types. A client inventing layouts only fills the cache up to its bound.
+    std::string signature(table.table);
+    for (const auto& field : layout.fields()) {
+        signature += '\x1f';
+        signature += field.name;
+        signature += static_cast<char>('0' + static_cast<int>(field.type));
+    }
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const std::vector<Column>>> resolved;
+    constexpr std::size_t manyLayouts = 256;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto found = resolved.find(signature); found != resolved.end())
+            return found->second;
+    }
+    auto columns = std::make_shared<const std::vector<Column>>(resolve(table, layout));
+    std::lock_guard lock(mutex);
+    if (resolved.size() >= manyLayouts)
+        resolved.clear();
+    resolved.emplace(std::move(signature), columns);
+    return columns;
+}
+
+DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout, KnownCodes& known)
+    : store_(store), spec_(table), known_(known), resolved_(columnsOf(table, layout)), columns_(*resolved_)
+{
 }
 
 void DeltaWriter::refuse(const Column& column, const std::string& what) const

@@ -24,6 +24,7 @@
 #include "server/store.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -83,8 +84,15 @@ private:
     };
     Store& store_;
     const TableSpec& spec_;
-    std::vector<Column> columns_;  ///< the table's columns that the delta carries
     KnownCodes& known_;
+    std::shared_ptr<const std::vector<Column>> resolved_;
+    const std::vector<Column>& columns_;  ///< the table's columns that the delta carries
+
+    /// The table's columns in a delta of `layout`; throws rpc::ArgumentError for a delta without
+    /// a key field or with a field of the wrong type.
+    static std::vector<Column> resolve(const TableSpec& table, const data::RowLayout& layout);
+    /// resolve(), once per layout a client sends.
+    static std::shared_ptr<const std::vector<Column>> columnsOf(const TableSpec& table, const data::RowLayout& layout);
 
     data::Value storedValue(const DeltaValues& row, const Column& column) const;
     /// A key column's stored value; an empty key is a malformed delta (rpc::ArgumentError).
