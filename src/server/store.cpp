@@ -321,6 +321,9 @@ QSqlDatabase Store::openConnection(const std::string& name, Role role) {
         useWriteAheadLog(db);
         pragma("PRAGMA synchronous=FULL");
         pragma("PRAGMA foreign_keys=ON");
+        // A statement that writes several rows keeps its undo journal in memory, not in a file
+        // created and removed for each such statement.
+        pragma("PRAGMA temp_store=MEMORY");
         // Every worker thread keeps a connection of its own, and each one's page cache lasts only
         // until another connection writes: small caches for them keep the server's memory near
         // one connection's, whatever number of threads have served; the writer keeps SQLite's
