@@ -5,14 +5,20 @@
 //   GetEncomenda/<engine>       the pending orders of a branch of 100,000 orders with 1,000,000
 //                               items (30 % pending), request to decoded packets, beside the
 //                               engine's own tool exporting the five statements the call runs;
-//                               `slowdown` = system time / floor time.
+//                               `slowdown` = system time / floor time. On SQLite also beside the
+//                               same statements read through its C API (`capi_slowdown`).
+//                               `server_peak_MiB` is the server's peak during the loads.
+//   ServerMemory/<engine>       the server's resident memory after one load and after 51;
+//                               `rss_ratio`.
 //   ItemRecordSet/<engine>      the heap a client record set holds for the pending items, per row,
 //                               beside the CSV bytes of a row; `bytes_ratio`.
 //   SetEncomenda/<engine>/clients:N
-//                               new orders of 10 items as the screen saves them (GetPrxEncomenda,
-//                               then SetEncomenda), N clients at once, beside raw inserts of the
-//                               rows one such save wrote, N connections; `rate_ratio` = system
-//                               rate / floor rate. SetEncomendaNumberedInSave: one call, the save
+//                               typical new orders (5 items of 5 products, 2 payment terms, 1
+//                               remark) as the screen saves them (GetPrxEncomenda, then
+//                               SetEncomenda), N clients at once, beside raw inserts of the rows
+//                               one such save wrote, N connections (SQLite: one writer at a
+//                               time, as the server writes); `rate_ratio` = system rate / floor
+//                               rate. SetEncomendaNumberedInSave: one call, the save
 //                               numbering the order itself.
 //
 // ENCOMENDA_BENCH_ORDERS changes the number of orders (default 100000).
@@ -58,6 +64,16 @@ double memoryMiB(qint64 pid, const std::string& field)
         if (line.rfind(field + ":", 0) == 0)
             return std::atof(line.c_str() + field.size() + 1) / 1024.0;
     return 0;
+}
+
+/// Starts the process's peak memory (VmHWM) again from its present size, so that a peak read
+/// later is the peak of what ran in between; false when the kernel does not allow it.
+bool resetPeakMemory(qint64 pid)
+{
+    std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
 }
 
 /// Bytes in use on the heap (small blocks and mapped ones).
@@ -107,7 +123,10 @@ void getEncomenda(benchmark::State& state, Engine engine)
     ServedBranch& db = servedBranch(engine);
     const auto client = db.client();
     std::size_t headers = 0, items = 0;
-    double total = 0, floor = 0;
+    double total = 0, floor = 0, capiFloor = 0;
+    const double rssBefore = memoryMiB(db.branch.serverPid(), "VmRSS");
+    if (!resetPeakMemory(db.branch.serverPid()))
+        state.SkipWithError("o pico de memória do servidor não pode ser medido (clear_refs)");
     for (auto _ : state) {
         const auto start = Clock::now();
         const rpc::Variant answer = client->call("ORE00200.rdmEncomenda", "GetEncomenda", kPendingOfBranch).check();
@@ -117,6 +136,8 @@ void getEncomenda(benchmark::State& state, Engine engine)
         headers = answer.asArray()[0].asPacket().rowCount();
         items = answer.asArray()[1].asPacket().rowCount();
         floor += bench_support::orderListExportSeconds(db.branch);
+        if (engine == Engine::Sqlite)
+            capiFloor += bench_support::orderListCApiSeconds(db.branch);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["pending_orders"] = static_cast<double>(headers);
@@ -124,8 +145,44 @@ void getEncomenda(benchmark::State& state, Engine engine)
     state.counters["floor_s"] = floor / runs;
     state.counters["load_s"] = total / runs;
     state.counters["slowdown"] = total / floor;
+    if (engine == Engine::Sqlite) {
+        state.counters["capi_floor_s"] = capiFloor / runs;
+        state.counters["capi_slowdown"] = total / capiFloor;
+    }
+    state.counters["server_rss_before_MiB"] = rssBefore;
     state.counters["server_rss_MiB"] = memoryMiB(db.branch.serverPid(), "VmRSS");
     state.counters["server_peak_MiB"] = memoryMiB(db.branch.serverPid(), "VmHWM");
+}
+
+// The server's resident memory after one load and after 50, the loads spread over five clients
+// at once so that many of the server's threads serve one; `rss_ratio` = after 50 / after one.
+void serverMemory(benchmark::State& state, Engine engine)
+{
+    ServedBranch& db = servedBranch(engine);
+    constexpr int clients = 5, rounds = 10;
+    double afterOne = 0, afterAll = 0;
+    for (auto _ : state) {
+        db.client()->call("ORE00200.rdmEncomenda", "GetEncomenda", kPendingOfBranch).check();
+        afterOne = memoryMiB(db.branch.serverPid(), "VmRSS");
+        std::atomic<int> failures{0};
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::thread> loads;
+            for (int c = 0; c < clients; ++c)
+                loads.emplace_back([&] {
+                    if (!db.client()->call("ORE00200.rdmEncomenda", "GetEncomenda", kPendingOfBranch).ok())
+                        ++failures;
+                });
+            for (auto& load : loads)
+                load.join();
+        }
+        if (failures > 0)
+            state.SkipWithError("cargas falharam");
+        afterAll = memoryMiB(db.branch.serverPid(), "VmRSS");
+    }
+    state.counters["loads"] = 1 + clients * rounds;
+    state.counters["rss_after_one_MiB"] = afterOne;
+    state.counters["rss_after_all_MiB"] = afterAll;
+    state.counters["rss_ratio"] = afterAll / afterOne;
 }
 
 // The pending items answer in a client record set: the heap it holds per row, over the bytes
@@ -153,19 +210,27 @@ void itemRecordSet(benchmark::State& state, Engine engine)
     state.counters["bytes_ratio"] = perRow / csvPerRow;
 }
 
-/// A new order of ten items under the number the screen asked for first (empty: the save
-/// numbers it), delivered in a month, past every product's lead time.
+/// A typical new order under the number the screen asked for first (empty: the save numbers it),
+/// delivered in a month, past every product's lead time: five items of five products, two
+/// payment terms and the external remark.
 rpc::Array newOrder(int seed, const std::string& number)
 {
-    const auto header = layouts::orcaEvento().layout();
-    data::Delta headerDelta(header);
-    std::vector<data::Value> row(header->size());
     const auto set = [&](std::vector<data::Value>& values, const data::LayoutPtr& layout, const char* field,
                          data::Value value) { values[static_cast<std::size_t>(layout->indexOf(field))] = std::move(value); };
+    const auto orderRow = [&](const data::LayoutPtr& layout) {
+        std::vector<data::Value> values(layout->size());
+        set(values, layout, "CDFILIAL", kBranch);
+        set(values, layout, "NRORCAEVENTO", number);
+        set(values, layout, "NRSEQORCAEVE", "00");
+        return values;
+    };
+    const auto inserted = [](data::Delta& delta, const std::vector<data::Value>& values) {
+        delta.changes.push_back({data::ChangeOp::Insert, {}, data::Row::fromValues(*delta.layout, values)});
+    };
+    const auto header = layouts::orcaEvento().layout();
+    data::Delta headerDelta(header);
+    std::vector<data::Value> row = orderRow(header);
     const QDate delivery = QDate::currentDate().addDays(30 + seed % 28);
-    set(row, header, "CDFILIAL", kBranch);
-    set(row, header, "NRORCAEVENTO", number);
-    set(row, header, "NRSEQORCAEVE", "00");
     set(row, header, "IDSITUORCEVE", "1");
     set(row, header, "IDTPORCAEVEN", "E");
     set(row, header, "CDCLIENTE", "J11222333000181");
@@ -173,23 +238,34 @@ rpc::Array newOrder(int seed, const std::string& number)
     set(row, header, "DTHRENTROREV",
         *data::DateTime::fromParts(*data::Date::fromYmd(delivery.year(), delivery.month(), delivery.day()), 12, 0));
     set(row, header, "DSENDENTOREV", "Rua do Benchmark, " + std::to_string(seed));
-    headerDelta.changes.push_back({data::ChangeOp::Insert, {}, data::Row::fromValues(*header, row)});
+    inserted(headerDelta, row);
     const auto items = layouts::itemOrcaEven().layout();
     data::Delta itemDelta(items);
-    for (int item = 1; item <= 10; ++item) {
-        std::vector<data::Value> values(items->size());
-        set(values, items, "CDFILIAL", kBranch);
-        set(values, items, "NRORCAEVENTO", number);
-        set(values, items, "NRSEQORCAEVE", "00");
-        set(values, items, "NRITEMORCEVE", "000000000" + std::to_string(item - 1));
-        set(values, items, "CDPRODUTO", "1001");
+    const char* products[] = {"1001", "1002", "1003", "2001", "2002"};
+    for (int item = 1; item <= 5; ++item) {
+        std::vector<data::Value> values = orderRow(items);
+        set(values, items, "NRITEMORCEVE", "000000000" + std::to_string(item));
+        set(values, items, "CDPRODUTO", products[item - 1]);
         set(values, items, "QTITEMORCEVE", 1.0 + item);
         set(values, items, "VRITEMORCEVE", 65.0);
         set(values, items, "IDAPRPROENTR", "P");
-        itemDelta.changes.push_back({data::ChangeOp::Insert, {}, data::Row::fromValues(*items, values)});
+        inserted(itemDelta, values);
     }
-    return {rpc::Variant(std::move(headerDelta)), rpc::Variant(std::move(itemDelta)), nullptr, "ALTERA", nullptr,
-            nullptr, nullptr, nullptr};
+    const auto terms = layouts::prazoPgto().layout();
+    data::Delta termsDelta(terms);
+    for (const double days : {30.0, 60.0}) {
+        std::vector<data::Value> values = orderRow(terms);
+        set(values, terms, "QTDIASPGTOREV", days);
+        set(values, terms, "VRPERCPGTOREV", 50.0);
+        inserted(termsDelta, values);
+    }
+    const auto remark = layouts::obsExtOrcaEv().layout();
+    data::Delta remarkDelta(remark);
+    std::vector<data::Value> remarkRow = orderRow(remark);
+    set(remarkRow, remark, "TXOBSEXTOREV", "Entregar pela manhã, portão lateral.");
+    inserted(remarkDelta, remarkRow);
+    return {rpc::Variant(std::move(headerDelta)), rpc::Variant(std::move(itemDelta)), rpc::Variant(std::move(remarkDelta)),
+            "ALTERA", nullptr, nullptr, nullptr, rpc::Variant(std::move(termsDelta))};
 }
 
 constexpr int kOrdersPerRun = 1600;
@@ -278,6 +354,8 @@ void registerAll()
         const std::string name = bench_support::engineName(engine);
         benchmark::RegisterBenchmark(("GetEncomenda/" + name).c_str(), getEncomenda, engine)
             ->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("ServerMemory/" + name).c_str(), serverMemory, engine)
+            ->Iterations(1)->Unit(benchmark::kSecond);
         benchmark::RegisterBenchmark(("ItemRecordSet/" + name).c_str(), itemRecordSet, engine)
             ->Iterations(1)->Unit(benchmark::kSecond);
         benchmark::RegisterBenchmark(("SetEncomenda/" + name).c_str(), setEncomenda, engine, true)

@@ -2,6 +2,8 @@
 
 #include "server/methods/order_list_sql.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -50,6 +52,45 @@ double orderListExportSeconds(const LargeBranch& branch)
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("falhou: " + command);
     return seconds(Clock::now() - start);
+}
+
+double orderListCApiSeconds(const LargeBranch& branch)
+{
+    if (branch.engine() != Engine::Sqlite)
+        throw std::logic_error("orderListCApiSeconds: só SQLite");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(branch.sqlitePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("não abriu " + branch.sqlitePath());
+    }
+    std::size_t bytes = 0;  // what was read, so that nothing is optimised away
+    const auto start = Clock::now();
+    for (const std::string* sql : {&kOrderList.headers, &kOrderList.items, &kOrderList.external, &kOrderList.parameters,
+                                   &kOrderList.internal}) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql->c_str(), static_cast<int>(sql->size()), &statement, nullptr) != SQLITE_OK) {
+            const std::string error = sqlite3_errmsg(db);
+            sqlite3_close(db);
+            throw std::runtime_error("falhou: " + error);
+        }
+        const int columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            for (int column = 0; column < columns; ++column)
+                switch (sqlite3_column_type(statement, column)) {
+                case SQLITE_INTEGER: bytes += static_cast<std::size_t>(sqlite3_column_int64(statement, column) & 1); break;
+                case SQLITE_FLOAT: bytes += sqlite3_column_double(statement, column) > 0 ? 1 : 0; break;
+                case SQLITE_NULL: break;
+                default:
+                    sqlite3_column_text(statement, column);
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+                }
+        sqlite3_finalize(statement);
+    }
+    const double elapsed = seconds(Clock::now() - start);
+    sqlite3_close(db);
+    if (bytes == 0)
+        throw std::runtime_error("a leitura pela API C não leu nada");
+    return elapsed;
 }
 
 CsvSize itemsCsv(const LargeBranch& branch)

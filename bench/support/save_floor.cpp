@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -102,6 +103,10 @@ double SaveFloor::ordersPerSecond(int clients, int perClient) const
     const std::string begin = branch_.engine() == Engine::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN";
     const CellRow& savedHeader = rows_.front().front();
     const bool numberIsChangeCode = savedHeader[kChangeCodeColumn].text == savedHeader[kNumberColumn].text;
+    // SQLite takes one writer at a time, as the server queues its writers: clients waiting in
+    // SQLite's busy loop instead would slow each other down and make a poorer floor.
+    std::mutex writer;
+    const bool oneWriterAtATime = branch_.engine() == Engine::Sqlite;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     const auto start = Clock::now();
@@ -117,6 +122,9 @@ double SaveFloor::ordersPerSecond(int clients, int perClient) const
                     }
                 if (numberIsChangeCode)
                     order.front().front()[kChangeCodeColumn] = number;
+                std::unique_lock turn(writer, std::defer_lock);
+                if (oneWriterAtATime)
+                    turn.lock();
                 try {
                     client.db->exec(begin);
                     for (std::size_t t = 0; t < order.size(); ++t)

@@ -4,7 +4,8 @@
 // every column it writes, the ones the server derives included: who entered it, when, who
 // changed it last), read back as stored and inserted again under other numbers through the
 // engine's plain C API (sqlite3_prepare / bind / step, libpq PQprepare / PQexecPrepared), one
-// transaction per order, each client on its own connection.
+// transaction per order, each client on its own connection; on SQLite one writer at a time, as
+// the server writes.
 
 #include "engine_connection.h"
 
@@ -19,7 +20,8 @@ public:
     SaveFloor(const LargeBranch& branch, const std::string& savedBranch, const std::string& number);
 
     /// The same rows under branch kRawBranch and new numbers: `perClient` orders on each of
-    /// `clients` connections at once; orders per second.
+    /// `clients` connections at once (SQLite: their transactions one after another); orders per
+    /// second.
     double ordersPerSecond(int clients, int perClient) const;
 
     /// The rows one order writes, in all its tables.

@@ -13,6 +13,7 @@ void limitAllocatorArenas()
 {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }
 

@@ -187,6 +187,8 @@ struct LastUsed {
     ThreadState* state = nullptr;
 };
 thread_local LastUsed lastUsed;
+/// The writer connection this thread runs a write transaction on (SQLite), if any.
+thread_local LastUsed writing;
 }  // namespace
 
 Store::Store(DatabaseUrl url) : url_(std::move(url)), id_(nextStoreId++) {
@@ -220,11 +222,18 @@ Store::~Store() {
             names.push_back(state->name);
         }
         threads_.clear();
+        if (writer_) {
+            writer_->close();
+            writer_->database = QSqlDatabase();
+            names.push_back(writer_->name);
+            writer_.reset();
+        }
     }
     for (const auto& name : names) QSqlDatabase::removeDatabase(QString::fromStdString(name));
 }
 
 ThreadState& Store::threadState() {
+    if (writing.storeId == id_) return *writing.state;
     ThreadState* state = lastUsed.storeId == id_ ? lastUsed.state : nullptr;
     if (state && state->database.isOpen() && !native::connectionLost(engine(), *state)) return *state;
     if (!state) state = &stateOfThisThread();
@@ -234,7 +243,7 @@ ThreadState& Store::threadState() {
         // the lost one go with it.
         if (state->transactionDepth > 0) throw lose(*state, "A conexão com o banco de dados caiu durante a transação.");
         state->close(state->database.isOpen());
-        state->database = openConnection(state->name);
+        state->database = openConnection(state->name, Role::Reader);
     }
     lastUsed = {id_, state};
     return *state;
@@ -258,11 +267,29 @@ ThreadState& Store::stateOfThisThread() {
     return *state;
 }
 
+ThreadState& Store::startWriting() {
+    if (!writer_) {
+        writer_ = std::make_unique<ThreadState>();
+        writer_->name = connectionPrefix_ + "writer";
+    }
+    if (!writer_->database.isValid() || !writer_->database.isOpen()) {
+        writer_->close(writer_->database.isOpen());
+        writer_->database = openConnection(writer_->name, Role::Writer);
+    }
+    writing = {id_, writer_.get()};
+    return *writer_;
+}
+
+void Store::stopWriting() { writing = {}; }
+
 QSqlDatabase Store::connection() { return threadState().database; }
 
-bool Store::inTransaction() { return stateOfThisThread().transactionDepth > 0; }
+bool Store::inTransaction() {
+    if (writing.storeId == id_) return true;
+    return stateOfThisThread().transactionDepth > 0;
+}
 
-QSqlDatabase Store::openConnection(const std::string& name) {
+QSqlDatabase Store::openConnection(const std::string& name, Role role) {
     const QString qname = QString::fromStdString(name);
     QSqlDatabase db = QSqlDatabase::contains(qname)
                           ? QSqlDatabase::database(qname, false)
@@ -294,6 +321,14 @@ QSqlDatabase Store::openConnection(const std::string& name) {
         useWriteAheadLog(db);
         pragma("PRAGMA synchronous=FULL");
         pragma("PRAGMA foreign_keys=ON");
+        // A statement that writes several rows keeps its undo journal in memory, not in a file
+        // created and removed for each such statement.
+        pragma("PRAGMA temp_store=MEMORY");
+        // Every worker thread keeps a connection of its own, and each one's page cache lasts only
+        // until another connection writes: small caches for them keep the server's memory near
+        // one connection's, whatever number of threads have served; the writer keeps SQLite's
+        // default, warm from write to write.
+        if (role == Role::Reader) pragma("PRAGMA cache_size=-128");
     } else {
         pragma("SET client_encoding TO 'UTF8'");
         // Notices ("already exists, skipping") are not faults: keep them out of the log.
@@ -329,6 +364,7 @@ void Store::failNative(ThreadState& state, const StoreError& error) {
 
 QSqlQuery Store::exec(std::string_view sql, const SqlParams& params) {
     ThreadState& state = threadState();
+    countStatement();
     QSqlQuery query(state.database);
     // PostgreSQL's driver reads a forward-only result row by row and drops the rest when the
     // connection runs anything else; a buffered result leaves the caller free to interleave.
@@ -397,6 +433,7 @@ std::optional<native::Outcome> Store::runNative(std::string_view sql, const SqlP
 }
 
 int Store::execCount(std::string_view sql, const SqlParams& params) {
+    countStatement();
     // Outside a transaction a change commits at once: the call has written.
     if (ThreadState& state = threadState(); state.transactionDepth == 0) ++state.writes;
     if (const auto outcome = runNative(sql, params, false)) return outcome->changed;
@@ -417,6 +454,7 @@ data::DataPacket Store::select(std::string_view sql, const SqlParams& params, co
 }
 
 void Store::selectRows(std::string_view sql, const SqlParams& params, const data::LayoutPtr& layout, const RowSink& sink) {
+    countStatement();
     ThreadState& state = threadState();
     try {
         if (native::select(engine(), state, sql, params, *layout, sink)) return;
@@ -456,6 +494,7 @@ std::optional<data::Value> Store::scalar(std::string_view sql, const SqlParams& 
 }
 
 std::optional<std::vector<data::Value>> Store::firstRow(std::string_view sql, const SqlParams& params) {
+    countStatement();
     if (auto outcome = runNative(sql, params, true)) return std::move(outcome->first);
     QSqlQuery& query = run(sql, params);
     std::optional<std::vector<data::Value>> result;
@@ -488,6 +527,7 @@ void Store::execScript(std::string_view script) {
 }
 
 std::optional<QSqlError> Store::runControl(ThreadState& state, const char* sql) {
+    countStatement();
     if (!state.database.isOpen())
         return QSqlError(QString(), QStringLiteral("A conexão com o banco de dados está fechada."), QSqlError::ConnectionError);
     if (const auto outcome = native::control(engine(), state, sql); outcome.ran) {

@@ -25,7 +25,11 @@
 // half-written. On SQLite a write transaction takes the write lock at once (BEGIN IMMEDIATE),
 // so two writers wait for each other instead of failing halfway; the writers of one store queue
 // on a mutex first, since SQLite's own wait polls with growing sleeps and loses the lock's
-// hand-over between them (another process still waits through SQLite's busy timeout).
+// hand-over between them (another process still waits through SQLite's busy timeout). While it
+// holds that mutex a write transaction runs on the store's one writer connection, whichever
+// thread it runs on: a connection's page cache is dropped whenever another connection wrote, so
+// one connection for every write keeps its cache warm from save to save. Reads outside write
+// transactions stay on the threads' own connections, side by side.
 
 #include "data/data_packet.h"
 #include "data/field_def.h"
@@ -36,6 +40,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -162,6 +167,10 @@ public:
     /// them), or nullopt when there is no row: a lookup by key, kept prepared like scalar's.
     std::optional<std::vector<data::Value>> firstRow(std::string_view sql, const SqlParams& params = {});
 
+    /// Statements this store has sent to the database so far, transaction control included: what
+    /// a call costs in round trips.
+    std::uint64_t statementsRun() const { return statements_.load(std::memory_order_relaxed); }
+
     /// Runs a script of statements without parameters (migrations): statements separated by
     /// ";" outside quotes, "--" comments skipped.
     void execScript(std::string_view script);
@@ -174,10 +183,20 @@ private:
     std::mutex mutex_;
     std::map<std::thread::id, std::unique_ptr<ThreadState>> threads_;
     std::mutex sqliteWriter_;  ///< held by the outermost write Transaction on SQLite
+    std::unique_ptr<ThreadState> writer_;  ///< SQLite: the connection of every write transaction
+    std::atomic<std::uint64_t> statements_{0};
+
+    void countStatement() { statements_.fetch_add(1, std::memory_order_relaxed); }
 
     ThreadState& threadState();  ///< with its connection open
     ThreadState& stateOfThisThread();
-    QSqlDatabase openConnection(const std::string& name);
+    /// SQLite, holding sqliteWriter_: the writer connection, opened on first use; from now on
+    /// this thread's statements run on it, until stopWriting().
+    ThreadState& startWriting();
+    void stopWriting();
+    /// A thread's connection reads (and writes, on PostgreSQL); SQLite's writer connection writes.
+    enum class Role { Reader, Writer };
+    QSqlDatabase openConnection(const std::string& name, Role role);
     /// Throws the error of a failed statement: ConnectionLostError (the connection dropped) when
     /// the connection is gone, StoreError otherwise.
     [[noreturn]] void fail(ThreadState& state, const std::string& what, const QSqlError& error, std::string_view sql);
@@ -212,8 +231,11 @@ public:
 
 private:
     Store& store_;
-    ThreadState& state_;
+    ThreadState& own_;     ///< the calling thread's
+    ThreadState* state_;   ///< the connection it runs on: own_, or the store's writer (SQLite)
     std::unique_lock<std::mutex> writer_;  ///< SQLite: this store's write turn
+    /// Ends the write turn: the thread's statements go back to its own connection.
+    void release();
     bool writes_;
     bool outermost_ = false;
     bool done_ = false;

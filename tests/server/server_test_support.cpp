@@ -105,6 +105,11 @@ std::string sqliteTemplate(Content content) {
     {
         Store store(DatabaseUrl::parse("sqlite:" + building.toStdString()));
         fill(store, content);
+    }
+    {
+        // Alone on the file (the filling store's writer connection is closed): its log folded in
+        // and switched off, so that a copy is the one file.
+        Store store(DatabaseUrl::parse("sqlite:" + building.toStdString()));
         store.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
         store.execScript("PRAGMA journal_mode=DELETE");
     }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace server::methods {
 
@@ -27,9 +29,9 @@ Kind kindOf(data::FieldType type)
 
 }  // namespace
 
-DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout)
-    : store_(store), spec_(table)
+std::vector<DeltaWriter::Column> DeltaWriter::resolve(const TableSpec& table, const data::RowLayout& layout)
 {
+    std::vector<Column> columns;
     const data::RowLayout& own = *table.layout;
     for (const auto column : table.columns) {
         const int field = layout.indexOf(column);
@@ -50,10 +52,44 @@ DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLa
                                             [&](const Reference& r) { return r.column == column; });
         const bool insertOnly =
             std::find(table.insertOnly.begin(), table.insertOnly.end(), column) != table.insertOnly.end();
-        columns_.push_back({std::string(column), field, def.type, def.isText(), key, insertOnly,
-                            stored.isText() && stored.type != data::FieldType::Memo ? stored.size : 0,
-                            reference == table.references.end() ? nullptr : &*reference});
+        columns.push_back({std::string(column), field, def.type, def.isText(), key, insertOnly,
+                           stored.isText() && stored.type != data::FieldType::Memo ? stored.size : 0,
+                           reference == table.references.end() ? nullptr : &*reference});
     }
+    return columns;
+}
+
+std::shared_ptr<const std::vector<DeltaWriter::Column>> DeltaWriter::columnsOf(const TableSpec& table,
+                                                                               const data::RowLayout& layout)
+{
+    // The layouts a client sends are few and the same call after call: each one is resolved once
+    // (names found without regard to case, types checked), then found by its exact names and
+    // types. A client inventing layouts only fills the cache up to its bound.
+    std::string signature(table.table);
+    for (const auto& field : layout.fields()) {
+        signature += '\x1f';
+        signature += field.name;
+        signature += static_cast<char>('0' + static_cast<int>(field.type));
+    }
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const std::vector<Column>>> resolved;
+    constexpr std::size_t manyLayouts = 256;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto found = resolved.find(signature); found != resolved.end())
+            return found->second;
+    }
+    auto columns = std::make_shared<const std::vector<Column>>(resolve(table, layout));
+    std::lock_guard lock(mutex);
+    if (resolved.size() >= manyLayouts)
+        resolved.clear();
+    resolved.emplace(std::move(signature), columns);
+    return columns;
+}
+
+DeltaWriter::DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout, KnownCodes& known)
+    : store_(store), spec_(table), known_(known), resolved_(columnsOf(table, layout)), columns_(*resolved_)
+{
 }
 
 void DeltaWriter::refuse(const Column& column, const std::string& what) const
@@ -83,7 +119,7 @@ void DeltaWriter::checkValues(const DeltaValues& row, const DeltaValues* old)
         if (!column.reference || (old && storedValue(*old, column) == value))
             continue;
         std::string code = value.toString();
-        if (!known_.count({column.name, code}))
+        if (!known_.count({column.reference->table, code}))
             unknown.emplace_back(&column, std::move(code));
     }
     if (unknown.empty())
@@ -104,7 +140,7 @@ void DeltaWriter::checkValues(const DeltaValues& row, const DeltaValues* old)
         const auto& [column, code] = unknown[i];
         if (!counts || i >= counts->size() || (*counts)[i].toInteger() == 0)
             refuse(*column, "com código " + code + " não cadastrado");
-        known_.insert({column->name, code});
+        known_.insert({column->reference->table, code});
     }
 }
 
@@ -177,34 +213,56 @@ void DeltaWriter::insert(const DeltaValues& row)
     insert(std::vector<const DeltaValues*>{&row});
 }
 
+namespace {
+
+/// At most this many rows to a statement: few distinct texts to prepare, far below the engines'
+/// limits on parameters.
+constexpr std::size_t rowsPerStatement = 32;
+
+}  // namespace
+
+std::string DeltaWriter::valueTuples(const std::vector<const DeltaValues*>& rows, std::size_t first, std::size_t count,
+                                     SqlParams& params) const
+{
+    std::string values;
+    for (std::size_t i = first; i < first + count; ++i) {
+        std::string tuple;
+        for (const auto& column : columns_) {
+            const std::string name = "V" + std::to_string(params.size());
+            tuple += (tuple.empty() ? ":" : ", :") + name;
+            params.emplace_back(name, column.key ? keyValue(*rows[i], column) : storedValue(*rows[i], column));
+        }
+        values += (values.empty() ? "(" : ", (") + tuple + ")";
+    }
+    return values;
+}
+
 void DeltaWriter::insert(const std::vector<const DeltaValues*>& rows)
 {
     for (const DeltaValues* row : rows)
         checkValues(*row);
     if (spec_.tolerant) {
-        for (const DeltaValues* row : rows)
-            upsert(*row);
+        // One statement cannot replace a row twice: of rows with one key, the last one stands.
+        std::vector<const DeltaValues*> lastOfKey;
+        std::set<std::string> keys;
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            std::string key;
+            for (const auto& column : columns_)
+                if (column.key)
+                    key += keyValue(**row, column).toString() + '\x1f';
+            if (keys.insert(std::move(key)).second)
+                lastOfKey.insert(lastOfKey.begin(), *row);
+        }
+        upsert(lastOfKey);
         return;
     }
-    // At most this many rows to a statement: few distinct texts to prepare, far below the
-    // engines' limits on parameters.
-    constexpr std::size_t rowsPerStatement = 32;
     std::string names;
     for (const auto& column : columns_)
         names += (names.empty() ? "" : ", ") + column.name;
     for (std::size_t first = 0; first < rows.size(); first += rowsPerStatement) {
         const std::size_t count = std::min(rowsPerStatement, rows.size() - first);
-        std::string values;
         SqlParams params;
-        for (std::size_t i = first; i < first + count; ++i) {
-            std::string tuple;
-            for (const auto& column : columns_) {
-                const std::string name = "V" + std::to_string(params.size());
-                tuple += (tuple.empty() ? ":" : ", :") + name;
-                params.emplace_back(name, column.key ? keyValue(*rows[i], column) : storedValue(*rows[i], column));
-            }
-            values += (values.empty() ? "(" : ", (") + tuple + ")";
-        }
+        const std::string values = valueTuples(rows, first, count, params);
         const std::string sql =
             "INSERT INTO " + std::string(spec_.table) + " (" + names + ") VALUES " + values + " ON CONFLICT DO NOTHING";
         // A row whose key is taken (stored already, or twice in the call) is not written.
@@ -213,24 +271,25 @@ void DeltaWriter::insert(const std::vector<const DeltaValues*>& rows)
     }
 }
 
-void DeltaWriter::upsert(const DeltaValues& row)
+void DeltaWriter::upsert(const std::vector<const DeltaValues*>& rows)
 {
-    std::string names, values, keys, updates;
-    SqlParams params;
+    std::string names, keys, updates;
     for (const auto& column : columns_) {
-        const std::string name = "V" + std::to_string(params.size());
         names += (names.empty() ? "" : ", ") + column.name;
-        values += (values.empty() ? ":" : ", :") + name;
-        params.emplace_back(name, column.key ? keyValue(row, column) : storedValue(row, column));
         if (column.key)
             keys += (keys.empty() ? "" : ", ") + column.name;
         else
             updates += (updates.empty() ? "" : ", ") + column.name + " = excluded." + column.name;
     }
-    std::string sql = "INSERT INTO " + std::string(spec_.table) + " (" + names + ") VALUES (" + values +
-                      ") ON CONFLICT (" + keys + ") DO ";
-    sql += updates.empty() ? "NOTHING" : "UPDATE SET " + updates;
-    store_.execCount(sql, params);
+    for (std::size_t first = 0; first < rows.size(); first += rowsPerStatement) {
+        const std::size_t count = std::min(rowsPerStatement, rows.size() - first);
+        SqlParams params;
+        const std::string values = valueTuples(rows, first, count, params);
+        std::string sql = "INSERT INTO " + std::string(spec_.table) + " (" + names + ") VALUES " + values +
+                          " ON CONFLICT (" + keys + ") DO ";
+        sql += updates.empty() ? "NOTHING" : "UPDATE SET " + updates;
+        store_.execCount(sql, params);
+    }
 }
 
 void DeltaWriter::modify(const DeltaValues& old, const DeltaValues& row)
@@ -252,7 +311,7 @@ void DeltaWriter::modify(const DeltaValues& old, const DeltaValues& row)
     if (store_.execCount(sql, params) == 0) {
         if (!spec_.tolerant)
             conflict();
-        upsert(row);
+        upsert({&row});
     }
 }
 

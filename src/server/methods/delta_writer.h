@@ -24,6 +24,7 @@
 #include "server/store.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -55,12 +56,17 @@ struct TableSpec {
 /// One row of a delta as values in the delta's field order.
 using DeltaValues = std::vector<data::Value>;
 
+/// Codes found in the tables they refer to, as (table, code): what one call has checked already,
+/// by its writers or ahead of them, so that no code is looked up twice in a call.
+using KnownCodes = std::set<std::pair<std::string_view, std::string>>;
+
 class DeltaWriter {
 public:
-    DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout);
+    DeltaWriter(Store& store, const TableSpec& table, const data::RowLayout& layout, KnownCodes& known);
 
     void insert(const DeltaValues& row);
-    /// Inserts the rows in their order, several to a statement (a round trip each on PostgreSQL).
+    /// Inserts the rows in their order, several to a statement (a round trip each on PostgreSQL);
+    /// into a tolerant table, a row whose key a later row of the list repeats gives way to it.
     void insert(const std::vector<const DeltaValues*>& rows);
     void modify(const DeltaValues& old, const DeltaValues& row);
     void remove(const DeltaValues& old);
@@ -78,8 +84,15 @@ private:
     };
     Store& store_;
     const TableSpec& spec_;
-    std::vector<Column> columns_;  ///< the table's columns that the delta carries
-    std::set<std::pair<std::string, std::string>> known_;  ///< codes already found: (column, code)
+    KnownCodes& known_;
+    std::shared_ptr<const std::vector<Column>> resolved_;
+    const std::vector<Column>& columns_;  ///< the table's columns that the delta carries
+
+    /// The table's columns in a delta of `layout`; throws rpc::ArgumentError for a delta without
+    /// a key field or with a field of the wrong type.
+    static std::vector<Column> resolve(const TableSpec& table, const data::RowLayout& layout);
+    /// resolve(), once per layout a client sends.
+    static std::shared_ptr<const std::vector<Column>> columnsOf(const TableSpec& table, const data::RowLayout& layout);
 
     data::Value storedValue(const DeltaValues& row, const Column& column) const;
     /// A key column's stored value; an empty key is a malformed delta (rpc::ArgumentError).
@@ -90,7 +103,11 @@ private:
     /// it leaves as they were.
     void checkValues(const DeltaValues& row, const DeltaValues* old = nullptr);
     [[noreturn]] void refuse(const Column& column, const std::string& what) const;
-    void upsert(const DeltaValues& row);
+    /// "(:V0, :V1, ...), (...)" for rows first..first+count, their values bound in `params`.
+    std::string valueTuples(const std::vector<const DeltaValues*>& rows, std::size_t first, std::size_t count,
+                            SqlParams& params) const;
+    /// Inserts the rows, each replacing a stored row of its key (their keys distinct).
+    void upsert(const std::vector<const DeltaValues*>& rows);
     [[noreturn]] static void conflict();
 };
 

@@ -20,6 +20,15 @@ std::string textAt(const data::RowLayout& layout, const DeltaValues& row, std::s
     return std::string(withoutPadding(row[static_cast<std::size_t>(index)].toString()));
 }
 
+/// Whole hours of a lead time as stored (text); 0 for none or anything else.
+std::int64_t leadHoursOf(const data::Value& stored) {
+    const std::string hours(withoutPadding(stored.toString()));
+    std::int64_t parsed = 0;
+    const auto [end, error] = std::from_chars(hours.data(), hours.data() + hours.size(), parsed);
+    const bool valid = !hours.empty() && error == std::errc() && end == hours.data() + hours.size() && parsed > 0;
+    return valid ? parsed : 0;
+}
+
 }  // namespace
 
 void recordLeadTimeRelease(const Call& call, const std::string& operatorCode, const std::string& product) {
@@ -35,6 +44,10 @@ void recordLeadTimeRelease(const Call& call, const std::string& operatorCode, co
 }
 
 LeadTimeReleases::LeadTimeReleases(const Call& call) : call_(call), session_(tokenDigest(call.rpc.token)) {}
+
+void LeadTimeReleases::knowLeadTime(const std::string& product, const data::Value& hours) {
+    leadHours_[product] = leadHoursOf(hours);
+}
 
 void LeadTimeReleases::setDelivery(const OrderKey& order, const data::Value& moment) {
     deliveries_[order] = moment.toDateTime();
@@ -53,21 +66,18 @@ std::optional<data::DateTime> LeadTimeReleases::delivery(const OrderKey& order) 
 bool LeadTimeReleases::insideLeadTime(const OrderKey& order, const std::string& product) {
     auto known = leadHours_.find(product);
     if (known == leadHours_.end()) {
-        const auto hoursText = call_.store.scalar("SELECT HRLIMPRODORE FROM PRODUTO WHERE CDPRODUTO = :P_CDPRODUTO",
-                                                  {{"P_CDPRODUTO", data::Value(product)}});
-        const std::string hours = hoursText ? std::string(withoutPadding(hoursText->toString())) : std::string();
-        std::int64_t parsed = 0;
-        const auto [end, error] = std::from_chars(hours.data(), hours.data() + hours.size(), parsed);
-        const bool valid = !hours.empty() && error == std::errc() && end == hours.data() + hours.size() && parsed > 0;
-        known = leadHours_.emplace(product, valid ? parsed : 0).first;
+        const auto hours = call_.store.scalar("SELECT HRLIMPRODORE FROM PRODUTO WHERE CDPRODUTO = :P_CDPRODUTO",
+                                              {{"P_CDPRODUTO", data::Value(product)}});
+        known = leadHours_.emplace(product, hours ? leadHoursOf(*hours) : 0).first;
     }
     const std::int64_t leadHours = known->second;
     if (leadHours <= 0) return false;
     // Without a delivery moment the order is as late as it can be.
     const std::optional<data::DateTime> moment = delivery(order);
     if (!moment) return true;
-    const std::int64_t limit = localNow().seconds + leadHours * 3600;
-    return moment->seconds < limit;
+    // The screen's rule, to the minute: today at the current hour and minute, plus the lead time.
+    const std::int64_t thisMinute = localNow().seconds / 60 * 60;
+    return moment->seconds < thisMinute + leadHours * 3600;
 }
 
 std::optional<data::Date> LeadTimeReleases::releaseDate(const OrderKey& order, const std::string& releaser,

@@ -29,6 +29,9 @@ class LeadTimeReleases {
 public:
     explicit LeadTimeReleases(const Call& call);
 
+    /// The lead time of a product as PRODUTO.HRLIMPRODORE holds it, read ahead by the caller.
+    void knowLeadTime(const std::string& product, const data::Value& hours);
+
     /// The delivery moment the call's header row gives an order (`moment` may be null).
     void setDelivery(const OrderKey& order, const data::Value& moment);
 

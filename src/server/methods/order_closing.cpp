@@ -19,7 +19,6 @@
 #include "server/session.h"
 
 
-#include <cmath>
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -36,11 +35,6 @@ struct ClosingRequest {
     std::optional<data::Date> priceDate;  ///< base price table: values valid on this day
     std::string priceTable;
 };
-
-double round2(double value)
-{
-    return std::round(value * 100.0) / 100.0;
-}
 
 
 void requireSessionOperator(const Call& call, std::string_view operatorCode)
@@ -173,16 +167,13 @@ private:
 
     data::DataPacket lockPendingOrder()
     {
-        // Touching the row first makes a second closing of the same order wait, then see "3".
-        const SqlParams key = request_.order.params();
-        store_.execCount("UPDATE ORCAEVENTO SET IDSITUORCEVE = IDSITUORCEVE WHERE CDFILIAL = :P_CDFILIAL"
-                         " AND NRORCAEVENTO = :P_NRORCAEVENTO AND NRSEQORCAEVE = :P_NRSEQORCAEVE",
-                         key);
+        // Locking the header first makes a second closing, or a save of the same order, wait
+        // for this one and then see "3".
         auto header = store_.select(
             "SELECT IDSITUORCEVE, CDEMPRESAORCA, CDCLIENTE, IDSITCLIOREV, CDVENDEDOR, DTHRENTROREV, CDPRECOBASE"
             " FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL AND NRORCAEVENTO = :P_NRORCAEVENTO"
-            " AND NRSEQORCAEVE = :P_NRSEQORCAEVE",
-            key,
+            " AND NRSEQORCAEVE = :P_NRSEQORCAEVE" + std::string(rowLockClause(store_)),
+            request_.order.params(),
             data::FieldDefs{data::textField("IDSITUORCEVE", 1), data::textField("CDEMPRESAORCA", 2),
                             data::textField("CDCLIENTE", 21), data::textField("IDSITCLIOREV", 1),
                             data::textField("CDVENDEDOR", 4), data::dateTimeField("DTHRENTROREV"),
@@ -292,8 +283,8 @@ private:
                 return false;
             }
             values.push_back(value.toDouble());
-            total += round2(round2(value.toDouble()) * items.value(row, "QTITEMORCEVE").toDouble() -
-                            items.value(row, "VRDESCITOREV").toDouble() + items.value(row, "VRACREITOREV").toDouble());
+            total += itemTotal(value.toDouble(), items.value(row, "QTITEMORCEVE").toDouble(),
+                               items.value(row, "VRDESCITOREV").toDouble(), items.value(row, "VRACREITOREV").toDouble());
         }
         const auto& [departmentCode, departmentBranch] = department;
         const std::string number = nextSalesOrderNumber(store_, departmentBranch);
@@ -320,7 +311,7 @@ private:
              {"P_DTHREMISPED", data::Value(localNow())},
              {"P_DTHRENTRPED", header.value(0, "DTHRENTROREV")},
              {"P_CDOPERADOR", data::Value(call_.operatorCode())},
-             {"P_VRTOTALPED", data::Value(round2(total))}});
+             {"P_VRTOTALPED", data::Value(roundToCents(total))}});
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const std::size_t row = rows[i];
             const std::string itemNumber = padCode(std::to_string(i + 1), 10);

@@ -1,6 +1,7 @@
 #include "server/methods/order_common.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace server::methods {
 
@@ -56,6 +57,16 @@ bool isDigits(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+double roundToCents(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+double itemTotal(double unitValue, double quantity, double discount, double surcharge)
+{
+    return roundToCents(roundToCents(unitValue) * quantity - discount + surcharge);
+}
+
 std::string validBasePriceJoin(std::string_view productColumn)
 {
     const std::string product(productColumn);
@@ -65,13 +76,31 @@ std::string validBasePriceJoin(std::string_view productColumn)
            " AND V.DTINIVALIPB <= :P_DTVALIDADE)";
 }
 
+namespace {
+
+constexpr std::string_view kOrderStatus = "SELECT IDSITUORCEVE FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL "
+                                          "AND NRORCAEVENTO = :P_NRORCAEVENTO AND NRSEQORCAEVE = :P_NRSEQORCAEVE";
+constexpr std::string_view kLockedOrderStatus = "SELECT IDSITUORCEVE FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL "
+                                                "AND NRORCAEVENTO = :P_NRORCAEVENTO AND NRSEQORCAEVE = :P_NRSEQORCAEVE"
+                                                " FOR UPDATE";
+
+}  // namespace
+
 std::string orderStatus(Store& store, const OrderKey& key)
 {
-    const auto status = store.scalar(
-        "SELECT IDSITUORCEVE FROM ORCAEVENTO WHERE CDFILIAL = :P_CDFILIAL "
-        "AND NRORCAEVENTO = :P_NRORCAEVENTO AND NRSEQORCAEVE = :P_NRSEQORCAEVE",
-        key.params());
+    const auto status = store.scalar(kOrderStatus, key.params());
     return status ? status->toString() : std::string{};
+}
+
+std::string lockedOrderStatus(Store& store, const OrderKey& key)
+{
+    const auto status = store.scalar(store.engine() == Engine::Postgres ? kLockedOrderStatus : kOrderStatus, key.params());
+    return status ? status->toString() : std::string{};
+}
+
+std::string_view rowLockClause(const Store& store)
+{
+    return store.engine() == Engine::Postgres ? " FOR UPDATE" : "";
 }
 
 }  // namespace server::methods

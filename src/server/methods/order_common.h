@@ -24,6 +24,12 @@ inline constexpr std::string_view orderNotFound = "Encomenda não cadastrada.";
 inline constexpr std::string_view branchNotFound = "Filial não cadastrada.";
 /// The order screen's own text for a company the operator may not bill under (Emp_Nr).
 inline constexpr std::string_view companyNotRelated = "Empresa não relacionada ao operador logado.";
+/// The order screen's texts for an item's money values (DESC_NEGAT, ACRE_NEGAT, DESC_MAIOR), and
+/// ours for a unit value below zero, which the screen never sends.
+inline constexpr std::string_view negativeDiscount = "Valor do desconto deve ser maior ou igual a zero.";
+inline constexpr std::string_view negativeSurcharge = "Valor do acréscimo deve ser maior ou igual a zero.";
+inline constexpr std::string_view discountAboveItem = "Valor de desconto não pode ser superior ao valor total do item.";
+inline constexpr std::string_view negativeUnitValue = "Valor unitário do item deve ser maior ou igual a zero.";
 }  // namespace texts
 
 /// The sizes of the codes the methods take, as their columns hold them: an argument longer than
@@ -78,11 +84,23 @@ std::optional<data::Date> dayArgument(const rpc::ArgReader& in, std::size_t inde
 /// True when the text holds digits only (and at least one).
 bool isDigits(std::string_view text);
 
+/// A value rounded to cents, as every money value of an order is.
+double roundToCents(double value);
+/// An item's total: the unit value in cents times the quantity, less the discount, plus the
+/// surcharge, rounded to cents (the item grid's total).
+double itemTotal(double unitValue, double quantity, double discount, double surcharge);
+
 /// LEFT JOIN of ITEMPREBASE as "IT": the value of the product in :P_CDPRECOBASE from the latest
 /// validity start not after :P_DTVALIDADE.
 std::string validBasePriceJoin(std::string_view productColumn);
 
 /// Stored status of an order, or an empty text when the order does not exist.
 std::string orderStatus(Store& store, const OrderKey& key);
+/// orderStatus() with the header row locked until the caller's transaction ends, so that a save
+/// and a close of one order take turns: the second waits, then reads the first one's result
+/// (PostgreSQL's row lock; SQLite writers hold the database's write lock already).
+std::string lockedOrderStatus(Store& store, const OrderKey& key);
+/// " FOR UPDATE" where the engine locks the rows a SELECT reads (PostgreSQL); empty on SQLite.
+std::string_view rowLockClause(const Store& store);
 
 }  // namespace server::methods

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 namespace server::methods {
 namespace {
@@ -40,7 +42,8 @@ constexpr std::string_view kHighestOrderInUse = "SELECT NRORCAEVENTO FROM ORCAEV
     throw rpc::BusinessError("Numeração esgotada para a filial " + std::string(branch) + ".");
 }
 
-/// The numbers of one branch a store reserved and has not handed out yet: next..last.
+/// The numbers of one branch a store reserved for one session and has not handed out yet:
+/// next..last.
 struct Block {
     std::mutex reserving;  ///< held across a reservation, so that one thread reserves at a time
     std::mutex taking;     ///< held only while next and last are read or moved, never across SQL
@@ -48,13 +51,23 @@ struct Block {
     std::int64_t last = 0;
 };
 
-/// Blocks by (store, branch); entries live as long as the process, so a reference stays valid.
-Block& blockOf(const Store& store, std::string_view branch)
+/// Blocks by (store, branch, session); an entry stays while a caller holds it. Blocks used up go
+/// when many sessions have come, so that the map stays as small as the sessions at work.
+std::shared_ptr<Block> blockOf(const Store& store, std::string_view branch, std::string_view session)
 {
     static std::mutex mutex;
-    static std::map<std::pair<std::uint64_t, std::string>, Block> blocks;
+    static std::map<std::tuple<std::uint64_t, std::string, std::string>, std::shared_ptr<Block>> blocks;
+    constexpr std::size_t manySessions = 1000;
     std::lock_guard lock(mutex);
-    return blocks[{store.instanceId(), std::string(branch)}];
+    if (blocks.size() > manySessions)
+        std::erase_if(blocks, [](const auto& entry) {
+            const std::lock_guard taking(entry.second->taking);
+            return entry.second.use_count() == 1 && entry.second->next > entry.second->last;
+        });
+    auto& block = blocks[{store.instanceId(), std::string(branch), std::string(session)}];
+    if (!block)
+        block = std::make_shared<Block>();
+    return block;
 }
 
 /// Moves a counter of the branch `step` numbers ahead, and past the highest number stored
@@ -88,11 +101,21 @@ std::int64_t advanceCounter(Store& store, std::string_view branch, std::string_v
     return last;
 }
 
-/// Reserves the next block of order numbers in a transaction of its own; gives its last number.
-std::int64_t reserveBlock(Store& store, std::string_view branch)
+/// Reserves the next block of order numbers for a session in a transaction of its own, bound to
+/// it in NUMENCSESSAO; gives its last number. The bindings of ended sessions go at the same time.
+std::int64_t reserveBlock(Store& store, std::string_view branch, std::string_view session)
 {
     Transaction transaction(store);
     const std::int64_t last = advanceCounter(store, branch, "ORCAEVENTO", kHighestOrderInUse, orderNumberBlock);
+    if (!session.empty()) {
+        store.execCount("DELETE FROM NUMENCSESSAO WHERE CDFILIAL = :P_CDFILIAL AND CDTOKENHASH NOT IN"
+                        " (SELECT CDTOKENHASH FROM SESSAOSERV)",
+                        {{"P_CDFILIAL", data::Value(branch)}});
+        store.execCount("INSERT INTO NUMENCSESSAO (CDFILIAL, NRINICIAL, NRFINAL, CDTOKENHASH)"
+                        " VALUES (:P_CDFILIAL, :NRINICIAL, :NRFINAL, :HASH)",
+                        {{"P_CDFILIAL", data::Value(branch)}, {"NRINICIAL", data::Value(last - orderNumberBlock + 1)},
+                         {"NRFINAL", data::Value(last)}, {"HASH", data::Value(session)}});
+    }
     transaction.commit();
     return last;
 }
@@ -108,38 +131,41 @@ std::optional<std::int64_t> takeFrom(Block& block)
 
 }  // namespace
 
-std::string nextOrderNumber(Store& store, std::string_view branch)
+std::string handOutOrderNumber(Store& store, std::string_view branch, std::string_view session)
 {
     assert(!store.inTransaction() && "a block reservation must commit on its own");
-    Block& block = blockOf(store, branch);
-    if (const auto number = takeFrom(block))
+    const std::shared_ptr<Block> block = blockOf(store, branch, session);
+    if (const auto number = takeFrom(*block))
         return tenDigits(*number);
-    std::lock_guard reserving(block.reserving);
+    std::lock_guard reserving(block->reserving);
     // Another thread may have reserved while this one waited.
-    if (const auto number = takeFrom(block))
+    if (const auto number = takeFrom(*block))
         return tenDigits(*number);
-    const std::int64_t last = reserveBlock(store, branch);
+    const std::int64_t last = reserveBlock(store, branch, session);
     const std::int64_t first = last - orderNumberBlock + 1;
-    std::lock_guard taking(block.taking);
-    block.next = first + 1;
-    block.last = std::min(last, kLastNumber);
+    std::lock_guard taking(block->taking);
+    block->next = first + 1;
+    block->last = std::min(last, kLastNumber);
     return tenDigits(first);
 }
 
-bool handedOutOrderNumber(Store& store, std::string_view branch, std::string_view number)
+bool heldBack(Store& store, std::string_view branch, std::string_view number, std::string_view session)
 {
-    if (number.size() != 10 || !isDigits(number))
-        return false;
     const std::int64_t asked = numberOf(number);
-    {
-        Block& block = blockOf(store, branch);
-        std::lock_guard lock(block.taking);
-        if (asked >= block.next && asked <= block.last)
-            return false;
-    }
-    const auto last = store.scalar("SELECT NRULTIMO FROM CONTADOR WHERE CDFILIAL = :P_CDFILIAL AND NMCONTADOR = 'ORCAEVENTO'",
-                                   {{"P_CDFILIAL", data::Value(branch)}});
-    return last && !last->isNull() && asked <= last->toInteger();
+    const std::shared_ptr<Block> block = blockOf(store, branch, session);
+    std::lock_guard lock(block->taking);
+    return asked >= block->next && asked <= block->last;
+}
+
+bool handedOutTo(Store& store, std::string_view branch, std::string_view number, std::string_view session)
+{
+    if (number.size() != 10 || !isDigits(number) || heldBack(store, branch, number, session))
+        return false;
+    return store
+        .scalar("SELECT 1 FROM NUMENCSESSAO WHERE CDFILIAL = :P_CDFILIAL AND CDTOKENHASH = :HASH"
+                " AND NRINICIAL <= :NUMERO AND NRFINAL >= :NUMERO",
+                {{"P_CDFILIAL", data::Value(branch)}, {"HASH", data::Value(session)}, {"NUMERO", data::Value(numberOf(number))}})
+        .has_value();
 }
 
 std::string nextSalesOrderNumber(Store& store, std::string_view branch)

@@ -5,7 +5,8 @@
 // find their order; header deletions go last, after the dependent rows the call deletes itself
 // (the database takes the remaining ones with the header). A new order still without number
 // takes it before that transaction begins (order_numbering.h: the counter is never locked
-// across a save); a save that then fails leaves that number unused.
+// across a save); a save that then fails leaves that number unused. A new order under a number
+// the client chose must carry one GetPrxEncomenda handed to the same session.
 
 #include "rpc/arg_reader.h"
 #include "rpc/errors.h"
@@ -15,7 +16,10 @@
 #include "server/methods/order_common.h"
 #include "server/methods/order_numbering.h"
 #include "server/methods/order_tables.h"
+#include "server/session.h"
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -69,9 +73,9 @@ struct ChangeSet {
     {
         return {text(values, branch), text(values, number), text(values, sequence)};
     }
-    void apply(Store& store, bool deletions) const
+    void apply(Store& store, bool deletions, KnownCodes& known) const
     {
-        DeltaWriter writer(store, *tableSpec, *delta->layout);
+        DeltaWriter writer(store, *tableSpec, *delta->layout, known);
         // Inserts in a row go to the database together, in their order among the changes.
         std::vector<const DeltaValues*> inserts;
         const auto flush = [&] {
@@ -102,7 +106,8 @@ public:
             header_.emplace(tables::orcaEvento(), std::move(header));
     }
 
-    /// Numbers the new parent orders still without number; outside the save's transaction.
+    /// Numbers the new parent orders still without number, from the session's numbers; outside
+    /// the save's transaction.
     void numberNewOrders()
     {
         if (!header_)
@@ -121,7 +126,8 @@ public:
             requireBranchExists(branch);
             if (!numbered.insert(branch).second)
                 throw rpc::ArgumentError("alterações de ORCAEVENTO: mais de uma encomenda nova na mesma filial");
-            const std::string number = nextOrderNumber(call_.store, branch);
+            const std::string number = handOutOrderNumber(call_.store, branch, session());
+            numberedHere_.insert({branch, number});
             ChangeSet::set(change.row, set.number, data::Value(number));
             if (ChangeSet::text(change.row, changeCode).empty())
                 ChangeSet::set(change.row, changeCode, data::Value(number));
@@ -130,23 +136,26 @@ public:
 
     rpc::Variant run()
     {
+        LeadTimeReleases releases(call_);
+        readAheadOfTheChecks(releases);
         if (header_)
             prepareHeader();
         for (auto& set : dependents_)
             stampDependents(set);
         checkBranches();
+        checkItemValues();
         checkOrdersTouched();
-        checkLeadTimes();
+        checkLeadTimes(releases);
         if (header_) {
-            header_->apply(call_.store, false);
+            header_->apply(call_.store, false, known_);
             checkCompanies();
         }
         for (const auto& set : dependents_)
-            set.apply(call_.store, false);
+            set.apply(call_.store, false, known_);
         for (const auto& set : dependents_)
-            set.apply(call_.store, true);
+            set.apply(call_.store, true, known_);
         if (header_)
-            header_->apply(call_.store, true);
+            header_->apply(call_.store, true, known_);
         return rpc::Array{rpc::Variant(answer_.number), rpc::Variant(answer_.sequence)};
     }
 
@@ -158,7 +167,123 @@ private:
     std::map<std::string, std::string> newParentNumbers_;  ///< branch -> number of its new parent order
     std::set<OrderKey> insertedHeaders_, deletedHeaders_;
     std::set<std::string> branchesFound_;  ///< branches whose row this call has found
+    std::set<std::pair<std::string, std::string>> numberedHere_;  ///< (branch, number) this call gave
+    std::set<std::pair<std::string, std::string>> handedToSession_;  ///< (branch, number) found bound to it
+    std::set<std::string> companiesOfOperator_;  ///< companies found related to the operator
+    KnownCodes known_;
+    std::string session_;  ///< the session's token digest, once asked
     OrderKey answer_;
+
+    /// Reads in two statements what the checks below would otherwise ask one by one: the
+    /// branches of new orders, their numbers bound to this session, every code the rows refer
+    /// to, the header's companies related to the operator; and every product of the items with
+    /// its lead time. A check then finds its answer read; what was not found is asked again at
+    /// the check, which refuses it as before.
+    void readAheadOfTheChecks(LeadTimeReleases& releases)
+    {
+        // One count per question; table and column names are this server's constants, every
+        // value a bound parameter.
+        std::string sql;
+        SqlParams params;
+        std::vector<std::function<void()>> whenFound;
+        const auto ask = [&](std::string_view table, std::initializer_list<std::pair<std::string, data::Value>> conditions,
+                             std::function<void()> found) {
+            std::string question = "(SELECT COUNT(*) FROM " + std::string(table) + " WHERE ";
+            bool first = true;
+            for (const auto& [comparison, value] : conditions) {
+                const std::string name = "A" + std::to_string(params.size());
+                question += (first ? "" : " AND ") + comparison + " :" + name;
+                params.emplace_back(name, value);
+                first = false;
+            }
+            sql += (sql.empty() ? "SELECT " : ", ") + question + ") AS C" + std::to_string(whenFound.size());
+            whenFound.push_back(std::move(found));
+        };
+        std::set<std::string> products;
+        const auto askReferences = [&](const ChangeSet& set, const DeltaValues& row) {
+            for (const Reference& reference : set.tableSpec->references) {
+                const int field = set.delta->layout->indexOf(reference.column);
+                const std::string code = field < 0 ? std::string() : ChangeSet::text(row, field);
+                if (code.empty())
+                    continue;
+                if (reference.table == "PRODUTO") {
+                    products.insert(code);
+                    continue;
+                }
+                ask(reference.table, {{std::string(reference.key) + " =", data::Value(code)}},
+                    [this, table = reference.table, code] { known_.insert({table, code}); });
+            }
+        };
+        if (header_) {
+            const ChangeSet& set = *header_;
+            const int company = set.delta->layout->indexOf("CDEMPRESAORCA");
+            for (const auto& change : set.changes) {
+                if (change.op == data::ChangeOp::Delete)
+                    continue;
+                const OrderKey key = set.key(change.row);
+                if (change.op == data::ChangeOp::Insert && !key.branch.empty()) {
+                    ask("FILIAL", {{"CDFILIAL =", data::Value(key.branch)}},
+                        [this, branch = key.branch] { branchesFound_.insert(branch); });
+                    if (key.sequence == "00" && key.number.size() == widths::number && isDigits(key.number) &&
+                        !numberedHere_.count({key.branch, key.number})) {
+                        const data::Value number(static_cast<std::int64_t>(std::stoll(key.number)));
+                        ask("NUMENCSESSAO",
+                            {{"CDFILIAL =", data::Value(key.branch)}, {"CDTOKENHASH =", data::Value(session())},
+                             {"NRINICIAL <=", number}, {"NRFINAL >=", number}},
+                            [this, bound = std::pair(key.branch, key.number)] { handedToSession_.insert(bound); });
+                    }
+                }
+                askReferences(set, change.row);
+                const std::string code = company < 0 ? std::string() : ChangeSet::text(change.row, company);
+                if (!code.empty())
+                    ask("OPEREMPRESA", {{"CDOPERADOR =", data::Value(call_.operatorCode())}, {"CDEMPRESA =", data::Value(code)}},
+                        [this, code] { companiesOfOperator_.insert(code); });
+            }
+        }
+        for (const auto& set : dependents_)
+            for (const auto& change : set.changes)
+                if (change.op != data::ChangeOp::Delete)
+                    askReferences(set, change.row);
+        if (!sql.empty()) {
+            const auto counts = call_.store.firstRow(sql, params);
+            for (std::size_t i = 0; counts && i < counts->size() && i < whenFound.size(); ++i)
+                if ((*counts)[i].toInteger() > 0)
+                    whenFound[i]();
+        }
+        if (!products.empty())
+            readProducts(products, releases);
+    }
+
+    /// The items' products that exist, with their lead times, in statements of a few dozen.
+    void readProducts(const std::set<std::string>& products, LeadTimeReleases& releases)
+    {
+        static const data::LayoutPtr layout =
+            data::makeLayout({data::textField("CDPRODUTO", static_cast<int>(widths::product)), data::textField("HRLIMPRODORE", 5)});
+        constexpr std::size_t perStatement = 32;
+        auto next = products.begin();
+        while (next != products.end()) {
+            std::string list;
+            SqlParams params;
+            for (; next != products.end() && params.size() < perStatement; ++next) {
+                const std::string name = "P" + std::to_string(params.size());
+                list += (list.empty() ? ":" : ", :") + name;
+                params.emplace_back(name, data::Value(*next));
+            }
+            call_.store.selectRows("SELECT CDPRODUTO, HRLIMPRODORE FROM PRODUTO WHERE CDPRODUTO IN (" + list + ")", params,
+                                   layout, [&](data::Row&& row) {
+                                       const std::string code(withoutPadding(row.value(*layout, 0).toString()));
+                                       known_.insert({"PRODUTO", code});
+                                       releases.knowLeadTime(code, row.value(*layout, 1));
+                                   });
+        }
+    }
+
+    const std::string& session()
+    {
+        if (session_.empty())
+            session_ = tokenDigest(call_.rpc.token);
+        return session_;
+    }
 
     void prepareHeader()
     {
@@ -226,9 +351,12 @@ private:
         if (sequence != "00")
             throw rpc::ArgumentError("alterações de ORCAEVENTO: encomenda nova com a sequência " + sequence +
                                      " (esperada \"00\" ou \"*\")");
-        if (!handedOutOrderNumber(call_.store, branch, number)) {
+        const bool handedOut = numberedHere_.count({branch, number}) ||
+                               (handedToSession_.count({branch, number}) ? !heldBack(call_.store, branch, number, session())
+                                                                         : handedOutTo(call_.store, branch, number, session()));
+        if (!handedOut) {
             throw rpc::ArgumentError("alterações de ORCAEVENTO: o número de encomenda " + number +
-                                     " não foi dado pelo servidor");
+                                     " não foi dado pelo servidor a esta sessão");
         }
         ChangeSet::set(row, set.number, data::Value(number));
         if (newParentNumbers_.count(branch))
@@ -288,15 +416,47 @@ private:
             if (change.op == data::ChangeOp::Delete)
                 continue;
             const std::string code = ChangeSet::text(change.row, company);
-            if (!code.empty() && !call_.mayUseCompany(code))
+            if (!code.empty() && !companiesOfOperator_.count(code) && !call_.mayUseCompany(code))
                 throw rpc::BusinessError(std::string(texts::companyNotRelated));
         }
     }
 
-    /// Items inside their product's lead time need a release this session can show.
-    void checkLeadTimes()
+    /// An item's money values as the item grid holds them: unit value, discount and surcharge
+    /// never below zero, and a discount within the item's value. A child order's reduction (a
+    /// negative quantity) is held to the same ceiling: its discount cannot pass the value of the
+    /// quantity it takes away.
+    void checkItemValues() const
     {
-        LeadTimeReleases releases(call_);
+        for (const auto& set : dependents_) {
+            if (set.tableSpec != &tables::itemOrcaEven())
+                continue;
+            const auto& layout = *set.delta->layout;
+            const int unit = layout.indexOf("VRITEMORCEVE"), quantity = layout.indexOf("QTITEMORCEVE");
+            const int discount = layout.indexOf("VRDESCITOREV"), surcharge = layout.indexOf("VRACREITOREV");
+            const auto number = [](const DeltaValues& row, int field) {
+                const auto index = static_cast<std::size_t>(field);
+                return field >= 0 && index < row.size() ? row[index].toDouble() : 0.0;
+            };
+            for (const auto& change : set.changes) {
+                if (change.op == data::ChangeOp::Delete)
+                    continue;
+                const DeltaValues& row = change.row;
+                if (number(row, unit) < 0)
+                    throw rpc::BusinessError(std::string(texts::negativeUnitValue));
+                if (number(row, discount) < 0)
+                    throw rpc::BusinessError(std::string(texts::negativeDiscount));
+                if (number(row, surcharge) < 0)
+                    throw rpc::BusinessError(std::string(texts::negativeSurcharge));
+                if (itemTotal(number(row, unit), std::abs(number(row, quantity)), number(row, discount),
+                              number(row, surcharge)) < 0)
+                    throw rpc::BusinessError(std::string(texts::discountAboveItem));
+            }
+        }
+    }
+
+    /// Items inside their product's lead time need a release this session can show.
+    void checkLeadTimes(LeadTimeReleases& releases)
+    {
         const int delivery = header_ ? header_->delta->layout->indexOf("DTHRENTROREV") : -1;
         if (header_ && delivery >= 0)
             for (const auto& change : header_->changes)
@@ -311,7 +471,9 @@ private:
     }
 
     /// Every order the call changes must exist and be pending; a new header is checked by its
-    /// own insert.
+    /// own insert. Each header is locked before its status is read, in key order (as every save
+    /// takes them, so two saves never wait for each other in a circle): a close of the same order
+    /// then waits for this save, or this save for the close, and sees its result.
     void checkOrdersTouched()
     {
         std::set<OrderKey> touched;
@@ -329,7 +491,7 @@ private:
         for (const auto& key : touched) {
             if (insertedHeaders_.count(key))
                 continue;
-            const std::string status = orderStatus(call_.store, key);
+            const std::string status = lockedOrderStatus(call_.store, key);
             if (status.empty())
                 throw rpc::BusinessError(std::string(texts::conflict));
             if (status != "1")
@@ -406,10 +568,11 @@ rpc::Variant setObservacoes(const Call& call, const rpc::Array& args)
             if (status != "1")
                 throw rpc::BusinessError(std::string(texts::notPending));
         }
+    KnownCodes known;
     for (const auto& set : sets)
-        set.apply(call.store, false);
+        set.apply(call.store, false, known);
     for (const auto& set : sets)
-        set.apply(call.store, true);
+        set.apply(call.store, true, known);
     transaction.commit();
     return rpc::Array{};
 }
@@ -423,7 +586,7 @@ rpc::Variant getPrxEncomenda(const Call& call, const rpc::Array& args)
     if (call.store.scalar("SELECT 1 FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL", {{"P_CDFILIAL", data::Value(branch)}}) ==
         std::nullopt)
         throw rpc::BusinessError(std::string(texts::branchNotFound));
-    return rpc::Variant(nextOrderNumber(call.store, branch));
+    return rpc::Variant(handOutOrderNumber(call.store, branch, tokenDigest(call.rpc.token)));
 }
 
 const HandlerFamily family([](MethodRegistry& registry) {

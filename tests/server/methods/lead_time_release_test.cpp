@@ -9,6 +9,9 @@
 #include "server/methods/lead_time_release.h"
 #include "server/session.h"
 
+#include <chrono>
+#include <thread>
+
 namespace server::testing {
 namespace {
 
@@ -70,6 +73,22 @@ protected:
 
     rpc::PacketPtr headers, items;
 };
+
+TEST_P(LeadTimeReleaseTest, TheLeadTimeEndsAtTheCurrentMinutePlusItsHours)
+{
+    // Far enough from the next minute that the server reads the same one.
+    data::DateTime now = localNow();
+    while (now.second() >= 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        now = localNow();
+    }
+    const std::int64_t limit = now.seconds / 60 * 60 + 48 * 3600;
+    const rpc::Answer atTheLimit = saveNewOrder(data::DateTime{limit}, "");
+    EXPECT_TRUE(atTheLimit.ok()) << atTheLimit.error.value_or("");
+    const rpc::Answer aMinuteEarlier = saveNewOrder(data::DateTime{limit - 60}, "");
+    ASSERT_FALSE(aMinuteEarlier.ok());
+    EXPECT_EQ(*aMinuteEarlier.error, kLeadTimeText);
+}
 
 TEST_P(LeadTimeReleaseTest, AnItemInsideItsLeadTimeNeedsAReleaseThisSessionRecorded)
 {

@@ -250,6 +250,88 @@ TEST_P(OrderConcurrencyTest, TwoClerksClosingOneOrderAtOnceCloseItOnce)
     }
 }
 
+/// The items of an order as stored ("item:quantity" in item order), and those of its sales
+/// orders under the same item numbers.
+std::pair<std::string, std::string> orderAndSalesItems(Store& store, const std::string& number)
+{
+    const SqlParams order{{"N", data::Value(number)}};
+    const auto listed = [&](std::string_view sql) {
+        std::string list;
+        auto rows = store.exec(sql, order);
+        while (rows.next())
+            list += rows.value(0).toString().toStdString() + ":" + std::to_string(rows.value(1).toDouble()) + " ";
+        return list;
+    };
+    return {listed("SELECT NRITEMORCEVE, QTITEMORCEVE FROM ITEMORCAEVEN WHERE CDFILIAL = '0001' AND NRORCAEVENTO = :N"
+                   " AND NRSEQORCAEVE = '00' ORDER BY NRITEMORCEVE"),
+            listed("SELECT I.NRITEMORCEVE, I.QTITEMPEDIDO FROM ITEMPEDIDO I JOIN PEDIDO P ON P.CDFILIAL = I.CDFILIAL"
+                   " AND P.NRPEDIDO = I.NRPEDIDO WHERE P.CDFILIORCA = '0001' AND P.NRORCAEVENTO = :N"
+                   " AND P.NRSEQORCAEVE = '00' ORDER BY I.NRITEMORCEVE")};
+}
+
+TEST_P(OrderConcurrencyTest, ACloseRacingAChangeOfItsItemsLeavesTheSalesOrdersInStep)
+{
+    constexpr int rounds = 40;
+    const auto layouts = loadOrders("0001", "1");
+    const auto itemRow = [](const std::string& number, const std::string& item, double quantity) -> Fields {
+        return {{"CDFILIAL", "0001"}, {"NRORCAEVENTO", number}, {"NRSEQORCAEVE", "00"}, {"NRITEMORCEVE", item},
+                {"CDPRODUTO", "1002"}, {"QTITEMORCEVE", quantity}, {"VRITEMORCEVE", 45.0}, {"IDAPRPROENTR", "P"},
+                {"IDITOREVPROD", "N"}};
+    };
+    std::vector<std::string> numbers;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string number = result("GetPrxEncomenda", {"0001", "0001"}).asText();
+        const rpc::Answer saved = save(
+            DeltaBuilder(layouts[0]->layout)
+                .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", number}, {"NRSEQORCAEVE", "00"},
+                         {"DTHRENTROREV", momentFromToday(5, 12)}, {"IDSITUORCEVE", "1"}, {"IDTPORCAEVEN", "E"},
+                         {"CDVENDEDOR", "0001"}, {"CDCLIENTE", "J11222333000181"}, {"IDSITCLIOREV", "C"},
+                         {"CDEMPRESAORCA", "01"}, {"IDENDENTOREV", "P"}, {"CDPRECOBASE", "01"}})
+                .variant(),
+            DeltaBuilder(layouts[1]->layout).insert(itemRow(number, "0000000001", 1.0)).variant());
+        ASSERT_TRUE(saved.ok()) << *saved.error;
+        numbers.push_back(number);
+    }
+    const auto loaded = loadOrders("0001", "1")[1];
+    auto closer = newClient(rpc::Encoding::MessagePack);
+    closer->setToken(token());
+    int changedThenClosed = 0, refusedAfterTheClose = 0;
+    for (const auto& number : numbers) {
+        SCOPED_TRACE(number);
+        const auto firstItem = findRow(*loaded, {{"NRORCAEVENTO", number}, {"NRITEMORCEVE", "0000000001"}});
+        ASSERT_TRUE(firstItem);
+        const rpc::Variant change = DeltaBuilder(loaded->layout)
+                                        .modify(*loaded, *firstItem, {{"QTITEMORCEVE", 7.0}})
+                                        .insert(itemRow(number, "0000000002", 3.0))
+                                        .variant();
+        std::atomic<bool> go{false};
+        rpc::Answer closed, changed;
+        std::thread closing([&] {
+            while (!go)
+                std::this_thread::yield();
+            closed = closer->call("ORE00200.rdmEncomenda", "FechaEncomenda", {"0001", number, "00", kDemoOperator, "0001"});
+        });
+        std::thread changing([&] {
+            while (!go)
+                std::this_thread::yield();
+            changed = save(nullptr, change);
+        });
+        go = true;
+        closing.join();
+        changing.join();
+        ASSERT_TRUE(closed.ok()) << *closed.error;
+        if (changed.ok()) {
+            ++changedThenClosed;
+        } else {
+            EXPECT_EQ(changed.error.value_or(""), "Encomenda não está pendente.");
+            ++refusedAfterTheClose;
+        }
+        const auto [orderItems, salesItems] = orderAndSalesItems(store(), number);
+        EXPECT_EQ(orderItems, salesItems);
+    }
+    EXPECT_EQ(changedThenClosed + refusedAfterTheClose, rounds);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OrderConcurrencyTest, forEachEngine(), engineName);
 
 }  // namespace

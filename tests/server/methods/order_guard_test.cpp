@@ -171,8 +171,7 @@ TEST_P(OrderGuardTest, OrderNumbersAreTheServersOnly)
         {"not_digits", DeltaBuilder(headers->layout).insert(newHeader("000000000A")).variant(), 400, nullptr},
         {"sequence_of_its_own", DeltaBuilder(headers->layout).insert(newHeader("", "05")).variant(), 400, nullptr},
         {"child_of_a_short_number", DeltaBuilder(headers->layout).insert(newHeader("3", "*")).variant(), 400, nullptr},
-        {"number_in_use", DeltaBuilder(headers->layout).insert(newHeader("0000000004")).variant(), 200,
-         "Registro alterado por outro usuário."},
+        {"number_in_use", DeltaBuilder(headers->layout).insert(newHeader("0000000004")).variant(), 400, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,6 +234,50 @@ TEST_P(OrderGuardTest, ValuesAreCheckedOnTheWayInAndTheFieldIsNamed)
     EXPECT_TRUE(client(rpc::Encoding::Json).call("ORE00200.rdmEncomenda", "GetEncomenda",
                                                  {"0001", "", "", nullptr, nullptr, "", "", "", "1378", ""}).ok());
     EXPECT_EQ(call("GetParamOre", {"1002", "0001", nullptr, "E", infinity, "0000000005", "00", "", ""}).httpStatus, 400);
+}
+
+TEST_P(OrderGuardTest, MoneyValuesBelowZeroAndDiscountsBeyondTheItemAreRefused)
+{
+    const auto before = stored();
+    const auto item = [&](double quantity, double unit, const data::Value& discount, const data::Value& surcharge) {
+        Fields fields = newItem("0000000031", quantity, "1002");
+        fields.emplace_back("VRITEMORCEVE", unit);
+        fields.emplace_back("VRDESCITOREV", discount);
+        fields.emplace_back("VRACREITOREV", surcharge);
+        return DeltaBuilder(items->layout).insert(fields).variant();
+    };
+    const auto stored5 = *findRow(*items, {{"NRORCAEVENTO", "0000000005"}, {"NRITEMORCEVE", "0000000001"}});
+    struct Case {
+        const char* name;
+        rpc::Variant items;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"negative_unit_value", item(2, -50.0, {}, {}), "Valor unitário do item deve ser maior ou igual a zero."},
+        {"negative_discount", item(2, 90.0, -1.0, {}), "Valor do desconto deve ser maior ou igual a zero."},
+        {"negative_surcharge", item(2, 90.0, {}, -0.01), "Valor do acréscimo deve ser maior ou igual a zero."},
+        {"discount_above_the_item", item(1, 90.0, 1000.0, {}), "Valor de desconto não pode ser superior ao valor total do item."},
+        {"discount_above_the_item_and_surcharge", item(2, 90.0, 190.01, 10.0), "Valor de desconto não pode ser superior ao valor total do item."},
+        {"discount_above_a_reduction", item(-2, 65.0, 130.01, {}), "Valor de desconto não pode ser superior ao valor total do item."},
+        {"a_change_to_a_discount_above_the_item",
+         DeltaBuilder(items->layout).modify(*items, stored5, {{"VRDESCITOREV", 1e6}}).variant(),
+         "Valor de desconto não pode ser superior ao valor total do item."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rpc::Answer answer = save({}, c.items);
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.httpStatus, 200);
+        EXPECT_EQ(answer.error.value_or(""), c.message);
+    }
+    EXPECT_EQ(stored(), before);
+    // At the ceiling the item is taken, a child order's reduction too.
+    const rpc::Answer whole = save({}, item(2, 90.0, 190.0, 10.0));
+    EXPECT_TRUE(whole.ok()) << whole.error.value_or("");
+    Fields reduction = newItem("0000000032", -2.0, "1002");
+    reduction.emplace_back("VRDESCITOREV", 130.0);
+    const rpc::Answer reduced = save({}, DeltaBuilder(items->layout).insert(reduction).variant());
+    EXPECT_TRUE(reduced.ok()) << reduced.error.value_or("");
 }
 
 TEST_P(OrderGuardTest, TextArgumentsAreLimitedToTheirFieldsSize)

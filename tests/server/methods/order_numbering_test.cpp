@@ -1,6 +1,7 @@
 // Order numbers from reserved blocks: stores on one database (as server processes are) never give
-// a number twice, a restart leaves at most one block unused, only numbers handed out may be
-// saved, and the numbering ends at ten digits without moving the counter further.
+// a number twice, a restart leaves at most one block unused, only the session a number was
+// handed to may save under it, and the numbering ends at ten digits without moving the counter
+// further.
 
 #include "order_test_support.h"
 
@@ -14,11 +15,14 @@
 namespace server::testing {
 namespace {
 
-using methods::handedOutOrderNumber;
-using methods::nextOrderNumber;
+using methods::handedOutTo;
+using methods::handOutOrderNumber;
 using methods::orderNumberBlock;
 
 std::int64_t asNumber(const std::string& text) { return std::stoll(text); }
+
+/// A number for the store's own use, as a save numbering its new order takes one.
+std::string nextOrderNumber(Store& store, std::string_view branch) { return handOutOrderNumber(store, branch, {}); }
 
 std::string tenDigits(std::int64_t number)
 {
@@ -74,28 +78,37 @@ TEST_P(OrderNumberingTest, ARestartLeavesAtMostOneBlockUnused)
     EXPECT_LE(after, asNumber(before) + orderNumberBlock);
 }
 
-TEST_P(OrderNumberingTest, OnlyNumbersHandedOutMayBeSaved)
+TEST_P(OrderNumberingTest, ANumberMayBeSavedOnlyByTheSessionItWasHandedTo)
 {
-    const std::int64_t given = asNumber(nextOrderNumber(store(), "0001"));
+    const std::string session = std::string(64, 'a'), other = std::string(64, 'b');
+    const std::int64_t given = asNumber(handOutOrderNumber(store(), "0001", session));
     struct Case {
         const char* name;
         std::string number;
+        std::string session;
+        bool onAnotherServer;
         bool accepted;
     };
     const Case cases[] = {
-        {"the number handed out", tenDigits(given), true},
-        {"a number of an order stored before", "0000000001", true},
-        {"the next number of the store's block", tenDigits(given + 1), false},
-        {"the last number of the store's block", tenDigits(given + orderNumberBlock - 1), false},
-        {"beyond the counter", tenDigits(counter() + 1), false},
-        {"nine digits", "000000007", false},
-        {"not digits", "00000000A7", false},
+        {"the number handed out", tenDigits(given), session, false, true},
+        {"the number handed out, on another server", tenDigits(given), session, true, true},
+        {"the number handed out, by another session", tenDigits(given), other, false, false},
+        {"a number of an order stored before", "0000000001", session, false, false},
+        {"the next number of the store's block", tenDigits(given + 1), session, false, false},
+        {"beyond the counter", tenDigits(counter() + 1), session, true, false},
+        {"nine digits", "000000007", session, false, false},
+        {"not digits", "00000000A7", session, false, false},
     };
+    Store anotherServer(database().url());
     for (const auto& c : cases)
-        EXPECT_EQ(handedOutOrderNumber(store(), "0001", c.number), c.accepted) << c.name;
-    const std::string next = nextOrderNumber(store(), "0001");
-    EXPECT_EQ(next, tenDigits(given + 1));
-    EXPECT_TRUE(handedOutOrderNumber(store(), "0001", next)) << "once handed out";
+        EXPECT_EQ(handedOutTo(c.onAnotherServer ? anotherServer : store(), "0001", c.number, c.session), c.accepted)
+            << c.name;
+    // Another session's numbers come from a block of its own.
+    const std::string next = handOutOrderNumber(store(), "0001", other);
+    EXPECT_EQ(next, tenDigits(given + orderNumberBlock));
+    EXPECT_TRUE(handedOutTo(store(), "0001", next, other)) << "once handed out";
+    EXPECT_FALSE(handedOutTo(store(), "0001", next, session));
+    EXPECT_EQ(handOutOrderNumber(store(), "0001", session), tenDigits(given + 1));
 }
 
 TEST_P(OrderNumberingTest, TheNumberingEndsAtTenDigitsWithoutMovingTheCounterFurther)
@@ -137,6 +150,44 @@ TEST_P(OrderNumberSaveTest, TheSaveRefusesANumberTheServerHasNotHandedOutYet)
     ASSERT_TRUE(saved.ok()) << *saved.error;
     EXPECT_EQ(saved.result.asArray()[0].asText(), given);
     EXPECT_EQ(result("GetPrxEncomenda", {"0001", "0001"}).asText(), tenDigits(asNumber(given) + 1));
+}
+
+TEST_P(OrderNumberSaveTest, ANumberHandedToOneSessionIsRefusedToAnotherOnAnyServer)
+{
+    // The other session works on a server process of its own where the engine allows several.
+    std::unique_ptr<ServerProcess> second;
+    if (engine() == Engine::Postgres)
+        second = std::make_unique<ServerProcess>(database().url());
+    auto other = second ? second->loggedInClient() : newClient(rpc::Encoding::MessagePack);
+    if (!second) {
+        const rpc::Answer login = other->call("suite", "Login", {kDemoOperator, kDemoPassword});
+        ASSERT_TRUE(login.ok()) << *login.error;
+        other->setToken(login.result.member("token")->asText());
+    }
+    const auto packets = loadOrders("0001");
+    const auto header = [&](const std::string& number) {
+        return rpc::Array{DeltaBuilder(packets[0]->layout)
+                              .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", number}, {"NRSEQORCAEVE", "00"},
+                                       {"DTHRENTROREV", momentFromToday(4, 12)}, {"IDSITUORCEVE", "1"},
+                                       {"IDTPORCAEVEN", "E"}, {"CDCLIENTE", "J11222333000181"}, {"IDSITCLIOREV", "C"},
+                                       {"CDEMPRESAORCA", "01"}})
+                              .variant(),
+                          nullptr, nullptr, "ALTERA", nullptr, nullptr, nullptr, nullptr};
+    };
+    const std::string mine = result("GetPrxEncomenda", {"0001", "0001"}).asText();
+    for (const std::string& number : {mine, tenDigits(asNumber(mine) + 5)}) {
+        const rpc::Answer taken = other->call("ORE00200.rdmEncomenda", "SetEncomenda", header(number));
+        ASSERT_FALSE(taken.ok()) << number;
+        EXPECT_EQ(taken.httpStatus, 400);
+    }
+    const std::string theirs = other->call("ORE00200.rdmEncomenda", "GetPrxEncomenda", {"0001", "0001"}).check().asText();
+    EXPECT_FALSE(call("SetEncomenda", header(theirs)).ok());
+    const rpc::Answer saved = call("SetEncomenda", header(mine));
+    ASSERT_TRUE(saved.ok()) << *saved.error;
+    EXPECT_EQ(saved.result.asArray()[0].asText(), mine);
+    const rpc::Answer savedThere = other->call("ORE00200.rdmEncomenda", "SetEncomenda", header(theirs));
+    ASSERT_TRUE(savedThere.ok()) << *savedThere.error;
+    EXPECT_EQ(savedThere.result.asArray()[0].asText(), theirs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderNumberSaveTest, forEachEngine(), engineName);

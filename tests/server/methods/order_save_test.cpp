@@ -389,6 +389,42 @@ TEST_P(OrderSaveTest, SetObservacoesLeavesTheRemarksOfAClosedOrderAlone)
     EXPECT_EQ(countRows(*external, {{"NRORCAEVENTO", "0000000003"}}), 1u);
 }
 
+TEST_P(OrderSaveTest, ATypicalNewOrderTakesNoMoreStatementsThanItsRowsPlusOne)
+{
+    result("GetPrxEncomenda", {"0001", "0001"});  // the server's block of numbers is reserved
+    const auto termsLayout = data::makeLayout({data::textField("CDFILIAL", 4), data::textField("NRORCAEVENTO", 10),
+                                               data::textField("NRSEQORCAEVE", 2), data::floatField("QTDIASPGTOREV"),
+                                               data::floatField("VRPERCPGTOREV")});
+    const std::uint64_t before = server().store().statementsRun();
+    const std::string number = result("GetPrxEncomenda", {"0001", "0001"}).asText();
+    Fields header = newHeader(number, "00");
+    header.emplace_back("CDTPRECEOREV", "01");
+    DeltaBuilder newItems(items->layout);
+    const char* products[] = {"1001", "1002", "1003", "2001", "2002"};
+    for (int i = 0; i < 5; ++i)
+        newItems.insert(newItem(number, "00", "000000000" + std::to_string(i + 1), products[i], 1.0 + i));
+    const rpc::Answer saved =
+        save(DeltaBuilder(headers->layout).insert(header).variant(), newItems.variant(),
+             DeltaBuilder(external->layout)
+                 .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", number}, {"NRSEQORCAEVE", "00"}, {"TXOBSEXTOREV", "Entregar cedo"}})
+                 .variant(),
+             {}, {}, {},
+             DeltaBuilder(termsLayout)
+                 .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", number}, {"NRSEQORCAEVE", "00"}, {"QTDIASPGTOREV", 30.0}, {"VRPERCPGTOREV", 50.0}})
+                 .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", number}, {"NRSEQORCAEVE", "00"}, {"QTDIASPGTOREV", 60.0}, {"VRPERCPGTOREV", 50.0}})
+                 .variant());
+    ASSERT_TRUE(saved.ok()) << *saved.error;
+    const std::uint64_t statements = server().store().statementsRun() - before;
+    // Inserting the stored rows one by one: BEGIN, the header, five items, two terms, the remark,
+    // COMMIT.
+    constexpr std::uint64_t rowByRow = 11;
+    EXPECT_LE(statements, rowByRow + 1);
+    reload();
+    EXPECT_EQ(countRows(*items, {{"NRORCAEVENTO", number}}), 5u);
+    EXPECT_EQ(result("GetPrazoPgto", {number, "0001", "00"}).asPacket().rowCount(), 2u);
+    EXPECT_EQ(countRows(*external, {{"NRORCAEVENTO", number}, {"TXOBSEXTOREV", "Entregar cedo"}}), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OrderSaveTest, forEachEngine(), engineName);
 
 }  // namespace
