@@ -2,9 +2,9 @@
 // Heap housekeeping for the processes that serve or decode large answers on many threads.
 //
 // glibc gives each new thread an allocator arena of its own, up to eight per core, and an arena
-// keeps the pages of its peak. The server starts a thread per connection and per streamed
-// packet, so without a cap every new connection that loads an order list left some 40 MiB
-// behind it, until the cap of arenas was reached.
+// keeps the pages of its peak. The server runs its handlers on a pool of workers and starts a
+// thread per streamed packet, so without a cap every thread that loaded an order list left some
+// 40 MiB behind it, until the cap of arenas was reached.
 
 namespace rpc {
 
