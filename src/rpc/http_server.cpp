@@ -202,6 +202,7 @@ public:
     std::string peer;
     std::list<Link*>::iterator inAll;
     std::optional<std::list<Link*>::iterator> inEvictable;
+    Clock::time_point waitingSince;  ///< for a first byte, while in the evictable list
 };
 
 /// The server's state; connections reach it, HttpServer::Impl is it.
@@ -213,7 +214,7 @@ struct Core {
 
     // Touched on the serving thread only.
     std::list<Link*> all;
-    std::list<Link*> evictable;  ///< waiting for a first byte without a session, oldest first
+    std::list<Link*> evictable;  ///< waiting for a first byte without a session, longest first
     std::map<std::string, std::size_t> perPeer;
     char scratch[readChunk];
 
@@ -221,6 +222,8 @@ struct Core {
     std::optional<net::ssl::context> tls;
     tcp::acceptor acceptor{io};
     net::steady_timer acceptPause{io};
+    net::steady_timer crowdSweep{io};
+    bool sweeping = false;
     WorkerPool workers;
 
     std::mutex mutex;
@@ -260,8 +263,10 @@ struct Core {
     }
     void markEvictable(Link& link)
     {
-        if (!link.inEvictable)
-            link.inEvictable = evictable.insert(evictable.end(), &link);
+        if (link.inEvictable)
+            return;
+        link.waitingSince = Clock::now();
+        link.inEvictable = evictable.insert(evictable.end(), &link);
     }
     void notEvictable(Link& link)
     {
@@ -280,6 +285,7 @@ struct Core {
 
     void accept();
     void accepted(tcp::socket socket);
+    void sweepCrowd();
     void refuseAtAccept(tcp::socket& socket, const std::string& message);
     void closeAll();
 };
@@ -306,7 +312,7 @@ public:
     {
         if constexpr (isTls) {
             server_.markEvictable(*this);
-            arm(firstByteDeadline(Clock::now() + server_.options.headTimeout));
+            arm(Clock::now() + server_.options.headTimeout);
             stream_.async_handshake(net::ssl::stream_base::server, [self = this->shared_from_this()](ErrorCode error) {
                 self->server_.notEvictable(*self);
                 self->disarm();
@@ -368,12 +374,6 @@ private:
         ++deadlineRound_;
         timer_.cancel();
     }
-    Clock::time_point firstByteDeadline(Clock::time_point usual) const
-    {
-        if (session_ || !server_.crowded())
-            return usual;
-        return std::min(usual, Clock::now() + server_.options.crowdedFirstByteTimeout);
-    }
 
     /// Reads what the peer sent next into pending_; `then(true)` with bytes, `then(false)` when
     /// the connection closed, failed or missed its deadline.
@@ -415,7 +415,7 @@ private:
         parser_.emplace(server_.options.parser);
         request_ = HttpRequest{};
         const auto& o = server_.options;
-        deadline_ = firstByteDeadline(Clock::now() + (served_ == 0 ? o.headTimeout : o.idleTimeout));
+        deadline_ = Clock::now() + (served_ == 0 ? o.headTimeout : o.idleTimeout);
         if (!session_)
             server_.markEvictable(*this);
         readHead();
@@ -747,10 +747,29 @@ void Core::accepted(tcp::socket socket)
     }
     link->inAll = all.insert(all.end(), link.get());
     ++perPeer[peer];
+    if (crowded() && !sweeping)
+        sweepCrowd();
     if (tls)
         std::static_pointer_cast<Connection<TlsStream>>(link)->start();
     else
         std::static_pointer_cast<Connection<tcp::socket>>(link)->start();
+}
+
+/// Near the cap, a connection without a session that has waited for its first byte longer than
+/// the crowded deadline is closed; the sweep runs while the server stays crowded.
+void Core::sweepCrowd()
+{
+    sweeping = crowded();
+    if (!sweeping)
+        return;
+    const auto deadline = Clock::now() - options.crowdedFirstByteTimeout;
+    while (!evictable.empty() && evictable.front()->waitingSince <= deadline)
+        evictable.front()->drop();
+    crowdSweep.expires_after(std::max<std::chrono::milliseconds>(options.crowdedFirstByteTimeout / 4, std::chrono::milliseconds(10)));
+    crowdSweep.async_wait([this](ErrorCode error) {
+        if (!error)
+            sweepCrowd();
+    });
 }
 
 void Core::refuseAtAccept(tcp::socket& socket, const std::string& message)
@@ -773,6 +792,7 @@ void Core::closeAll()
     ErrorCode ignored;
     acceptor.close(ignored);
     acceptPause.cancel();
+    crowdSweep.cancel();
     while (!all.empty())
         all.front()->drop();
 }

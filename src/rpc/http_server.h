@@ -84,8 +84,9 @@ struct HttpServerOptions {
     std::chrono::milliseconds writeTimeout{300000};  ///< to send one whole answer
     /// For the peer to take one piece of a streamed answer, and for a worker to find room for its next one.
     std::chrono::milliseconds streamPieceTimeout{5000};
-    /// Near the cap (three quarters of maxConnections open): for the first byte of a new
-    /// connection, or of the next request of one that carries no session.
+    /// Near the cap (three quarters of maxConnections open), a connection that carries no
+    /// session and has waited this long for its first byte (of a request or of its TLS
+    /// handshake) is closed.
     std::chrono::milliseconds crowdedFirstByteTimeout{1000};
     std::size_t streamQueueBytes = std::size_t{1} << 20;  ///< pieces of a streamed answer not sent yet
     HttpParserLimits parser;
