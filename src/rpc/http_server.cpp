@@ -612,6 +612,9 @@ private:
     {
         exchange_.reset();
         request_ = HttpRequest{};
+        // An idle connection keeps no buffer of its last request.
+        if (pending_.empty())
+            pending_.shrink_to_fit();
         if (!keepOpen_)
             return finish();
         readRequest();
