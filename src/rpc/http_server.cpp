@@ -391,19 +391,35 @@ private:
                                         then(true);
                                     });
         } else {
-            // Waits for the bytes without a buffer of its own, so that an idle connection holds none.
-            stream_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this(), then](ErrorCode error) {
-                if (error || self->closed_)
-                    return then(false);
-                const std::size_t got = self->stream_.read_some(net::buffer(self->server_.scratch), error);
-                if (error == net::error::would_block)
-                    return self->readMore(then);
-                if (error || got == 0)
-                    return then(false);
-                self->pending_.append(self->server_.scratch, got);
-                then(true);
-            });
+            readSocket(then);
         }
+    }
+
+    /// readMore on the socket itself, without a buffer of its own while it waits, so that an
+    /// idle connection holds none. What the socket holds already is read first: a readiness
+    /// reported while nothing waited for it is not reported again.
+    template <class Then>
+    void readSocket(Then then)
+    {
+        ErrorCode error;
+        const std::size_t got = lowest(stream_).read_some(net::buffer(server_.scratch), error);
+        if (error == net::error::would_block) {
+            lowest(stream_).async_wait(tcp::socket::wait_read, [self = this->shared_from_this(), then](ErrorCode waited) {
+                if (waited || self->closed_)
+                    return then(false);
+                self->readSocket(then);
+            });
+            return;
+        }
+        const bool ok = !error && got > 0;
+        if (ok)
+            pending_.append(server_.scratch, got);
+        // Later, not within this call: a body read piece by piece must not nest a call per piece.
+        net::post(server_.io, [self = this->shared_from_this(), then, ok] {
+            if (self->closed_)
+                return then(false);
+            then(ok);
+        });
     }
 
     // ---- a request
@@ -671,25 +687,13 @@ private:
         pending_.clear();
         if (drained_ >= drainLimit || expired_)
             return close();
-        if constexpr (isTls) {
-            // The session is over: what still comes is read as it is, past the TLS layer.
-            lowest(stream_).async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode error) {
-                if (error || self->closed_)
-                    return self->close();
-                const std::size_t got = lowest(self->stream_).read_some(net::buffer(self->server_.scratch), error);
-                if ((error && error != net::error::would_block) || (!error && got == 0))
-                    return self->close();
-                self->drained_ += got;
-                self->drain();
-            });
-        } else {
-            readMore([self = this->shared_from_this()](bool got) {
-                if (!got)
-                    return self->close();
-                self->drained_ += self->pending_.size();
-                self->drain();
-            });
-        }
+        // After the TLS session's end, what still comes is read as it is, below the TLS layer.
+        readSocket([self = this->shared_from_this()](bool got) {
+            if (!got)
+                return self->close();
+            self->drained_ += self->pending_.size();
+            self->drain();
+        });
     }
 
     void close()
