@@ -9,6 +9,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_cat.hpp>
 #include <boost/beast/http/chunk_encode.hpp>
@@ -25,13 +26,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <list>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace rpc {
 namespace {
@@ -50,6 +54,11 @@ constexpr std::size_t drainLimit = std::size_t{256} << 10;
 constexpr std::chrono::milliseconds drainTime{1000};
 constexpr std::chrono::milliseconds acceptRetry{50};
 constexpr const char* internalFault = "Erro interno do servidor de aplicação.";
+/// Threads that serve the connections' reads, writes and deadlines (each connection on one at a
+/// time): a few are enough, since the handlers run on the workers.
+const unsigned servingThreads = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
+/// Where a connection reads its socket into before the bytes go to its own buffer.
+thread_local char scratch[readChunk];
 
 /// TLS 1.2 offers forward-secret key exchange with authenticated encryption only; TLS 1.3's
 /// suites are all of that kind and stay OpenSSL's.
@@ -192,11 +201,11 @@ private:
     }
 };
 
-/// What the server knows of each connection, for its caps and its stop.
+/// What the server knows of each connection, for its caps and its stop (under Core::registry).
 class Link {
 public:
     virtual ~Link() = default;
-    /// Closes at once; the connection ends as soon as its handler, if any, returns.
+    /// Has the connection closed on its own strand; it ends as soon as its handler, if any, returns.
     virtual void drop() = 0;
 
     std::string peer;
@@ -212,17 +221,17 @@ struct Core {
     HttpServer::Handle handle;
     HttpServer::Refuse refuse;
 
-    // Touched on the serving thread only.
+    std::mutex registry;  ///< guards all, evictable, perPeer and sweeping
     std::list<Link*> all;
     std::list<Link*> evictable;  ///< waiting for a first byte without a session, longest first
     std::map<std::string, std::size_t> perPeer;
-    char scratch[readChunk];
 
-    net::io_context io{1};
+    net::io_context io{static_cast<int>(servingThreads)};
     std::optional<net::ssl::context> tls;
-    tcp::acceptor acceptor{io};
-    net::steady_timer acceptPause{io};
-    net::steady_timer crowdSweep{io};
+    // The acceptor and its timers on a strand of their own.
+    tcp::acceptor acceptor{net::make_strand(io)};
+    net::steady_timer acceptPause{acceptor.get_executor()};
+    net::steady_timer crowdSweep{acceptor.get_executor()};
     bool sweeping = false;
     WorkerPool workers;
 
@@ -252,23 +261,31 @@ struct Core {
         }
     }
 
+    /// Under registry, as every function below that touches the lists.
     bool crowded() const { return all.size() >= options.maxConnections - options.maxConnections / 4; }
 
     void forget(Link& link)
     {
+        std::lock_guard lock(registry);
         all.erase(link.inAll);
-        notEvictable(link);
+        notEvictableLocked(link);
         if (--perPeer[link.peer] == 0)
             perPeer.erase(link.peer);
     }
     void markEvictable(Link& link)
     {
+        std::lock_guard lock(registry);
         if (link.inEvictable)
             return;
         link.waitingSince = Clock::now();
         link.inEvictable = evictable.insert(evictable.end(), &link);
     }
     void notEvictable(Link& link)
+    {
+        std::lock_guard lock(registry);
+        notEvictableLocked(link);
+    }
+    void notEvictableLocked(Link& link)
     {
         if (link.inEvictable) {
             evictable.erase(*link.inEvictable);
@@ -283,9 +300,18 @@ struct Core {
         workers.post([guard = net::make_work_guard(io), job = std::move(job)]() mutable { job(); });
     }
 
+    /// Takes the longest waiting evictable connection out of the list and has it closed.
+    void evictOldest()
+    {
+        Link* oldest = evictable.front();
+        notEvictableLocked(*oldest);
+        oldest->drop();
+    }
+
     void accept();
     void accepted(tcp::socket socket);
     void sweepCrowd();
+    void sweepCrowdLocked();
     void refuseAtAccept(tcp::socket& socket, const std::string& message);
     void closeAll();
 };
@@ -293,7 +319,7 @@ struct Core {
 tcp::socket& lowest(tcp::socket& socket) { return socket; }
 tcp::socket& lowest(TlsStream& stream) { return stream.next_layer(); }
 
-/// The life of one connection, on the serving thread: requests one after the other until it
+/// The life of one connection, on its strand: requests one after the other until it
 /// closes, misses a deadline, is dropped or the server stops. Only the handler and the
 /// admission's check run elsewhere (on a worker), and they hand their results back here.
 template <class Stream>
@@ -303,7 +329,8 @@ public:
 
     template <class... StreamArgs>
     Connection(Core& server, std::string peerAddress, int peerPort, StreamArgs&&... streamArgs)
-        : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...), timer_(server.io), peerPort_(peerPort)
+        : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...), timer_(lowest(stream_).get_executor()),
+          peerPort_(peerPort)
     {
         peer = std::move(peerAddress);
     }
@@ -325,22 +352,30 @@ public:
         }
     }
 
-    void drop() override { close(); }
+    net::any_io_executor executor() { return lowest(stream_).get_executor(); }
+
+    void drop() override
+    {
+        if (auto self = this->weak_from_this().lock())
+            net::post(lowest(stream_).get_executor(), [self = std::move(self)] { self->close(); });
+    }
 
 private:
     Core& server_;
     Stream stream_;
     net::steady_timer timer_;
-    unsigned deadlineRound_ = 0;
+    Clock::time_point deadline_ = Clock::time_point::max();  ///< of the phase under way (max: none)
+    int timerWaits_ = 0;
     bool expired_ = false;
     bool closed_ = false;
     int peerPort_;
     bool session_ = false;  ///< some request of this connection carried a valid session
 
     std::string pending_;  ///< bytes read and not parsed yet (a pipelined request's among them)
+    int readsInARow_ = 0;  ///< done at once, without waiting
     std::unique_ptr<char[]> tlsBuffer_;
     std::optional<HttpRequestParser> parser_;
-    Clock::time_point deadline_;
+    Clock::time_point requestDeadline_;  ///< of the head or the body, across their reads
     std::size_t bodyLimit_ = 0;
     HttpRequest request_;
     std::size_t served_ = 0;
@@ -354,25 +389,38 @@ private:
     std::optional<http::response<http::string_body>> whole_;
     std::size_t drained_ = 0;
 
-    // ---- deadlines: one timer, re-armed for each phase; when it fires, the pending operation is
-    // cancelled and its handler sees expired_.
+    // ---- deadlines: each phase sets its own; one timer waits for them. The timer is moved only
+    // when a phase's deadline comes before its wait: when it fires early it waits again for the
+    // phase's deadline, so that a call costs no timer operation. When a deadline passes, the
+    // pending operation is cancelled and its handler sees expired_.
 
     void arm(Clock::time_point deadline)
     {
         expired_ = false;
+        deadline_ = deadline;
+        if (timerWaits_ > 0 && timer_.expiry() <= deadline)
+            return;
         timer_.expires_at(deadline);
-        timer_.async_wait([self = this->shared_from_this(), round = ++deadlineRound_](ErrorCode error) {
-            if (error || round != self->deadlineRound_ || self->closed_)
+        waitForDeadline();
+    }
+    void disarm() { deadline_ = Clock::time_point::max(); }
+    void waitForDeadline()
+    {
+        ++timerWaits_;
+        timer_.async_wait([self = this->shared_from_this()](ErrorCode error) {
+            --self->timerWaits_;
+            // Cancelled: a wait for an earlier deadline took its place, or the connection closed.
+            if (error || self->closed_ || self->deadline_ == Clock::time_point::max())
                 return;
+            if (Clock::now() < self->deadline_) {
+                self->timer_.expires_at(self->deadline_);
+                return self->waitForDeadline();
+            }
+            self->deadline_ = Clock::time_point::max();
             self->expired_ = true;
             ErrorCode ignored;
             lowest(self->stream_).cancel(ignored);
         });
-    }
-    void disarm()
-    {
-        ++deadlineRound_;
-        timer_.cancel();
     }
 
     /// Reads what the peer sent next into pending_; `then(true)` with bytes, `then(false)` when
@@ -402,20 +450,25 @@ private:
     void readSocket(Then then)
     {
         ErrorCode error;
-        const std::size_t got = lowest(stream_).read_some(net::buffer(server_.scratch), error);
+        const std::size_t got = lowest(stream_).read_some(net::buffer(scratch), error);
         if (error == net::error::would_block) {
             lowest(stream_).async_wait(tcp::socket::wait_read, [self = this->shared_from_this(), then](ErrorCode waited) {
                 if (waited || self->closed_)
                     return then(false);
+                self->readsInARow_ = 0;
                 self->readSocket(then);
             });
             return;
         }
         const bool ok = !error && got > 0;
         if (ok)
-            pending_.append(server_.scratch, got);
-        // Later, not within this call: a body read piece by piece must not nest a call per piece.
-        net::post(server_.io, [self = this->shared_from_this(), then, ok] {
+            pending_.append(scratch, got);
+        // A body read piece by piece at once would nest a call per piece: now and then the next
+        // step goes through the strand's queue instead.
+        if (++readsInARow_ < 16)
+            return then(ok);
+        readsInARow_ = 0;
+        net::post(lowest(stream_).get_executor(), [self = this->shared_from_this(), then, ok] {
             if (self->closed_)
                 return then(false);
             then(ok);
@@ -431,7 +484,7 @@ private:
         parser_.emplace(server_.options.parser);
         request_ = HttpRequest{};
         const auto& o = server_.options;
-        deadline_ = Clock::now() + (served_ == 0 ? o.headTimeout : o.idleTimeout);
+        requestDeadline_ = Clock::now() + (served_ == 0 ? o.headTimeout : o.idleTimeout);
         if (!session_)
             server_.markEvictable(*this);
         readHead();
@@ -443,13 +496,13 @@ private:
         pending_.erase(0, parser_->feed(pending_));
         if (!started && parser_->started()) {
             server_.notEvictable(*this);
-            deadline_ = Clock::now() + server_.options.headTimeout;
+            requestDeadline_ = Clock::now() + server_.options.headTimeout;
         }
         if (parser_->state() != HttpRequestParser::State::Head) {
             server_.notEvictable(*this);
             return headRead();
         }
-        arm(deadline_);
+        arm(requestDeadline_);
         readMore([self = this->shared_from_this()](bool got) {
             self->disarm();
             if (got)
@@ -483,8 +536,8 @@ private:
             } catch (const std::exception&) {
                 refusal = self->server_.refuse(500, internalFault);
             }
-            auto& io = self->server_.io;
-            net::post(io, [self = std::move(self), refusal = std::move(refusal)]() mutable {
+            const auto strand = lowest(self->stream_).get_executor();
+            net::post(strand, [self = std::move(self), refusal = std::move(refusal)]() mutable {
                 self->admitted(std::move(refusal));
             });
         });
@@ -497,7 +550,7 @@ private:
         if (refusal)
             return send(std::move(*refusal), true, [self = this->shared_from_this()] { self->finish(); });
         parser_->admitBody(bodyLimit_);
-        deadline_ = Clock::now() + server_.options.bodyTimeout;
+        requestDeadline_ = Clock::now() + server_.options.bodyTimeout;
         if (parser_->state() == HttpRequestParser::State::Body && request_.head.expectContinue) {
             static constexpr std::string_view goOn = "HTTP/1.1 100 Continue\r\n\r\n";
             arm(Clock::now() + server_.options.writeTimeout);
@@ -519,7 +572,7 @@ private:
             return refuseAndFinish(parser_->errorStatus(), parser_->errorMessage());
         if (parser_->state() == HttpRequestParser::State::Complete)
             return answer();
-        arm(deadline_);
+        arm(requestDeadline_);
         readMore([self = this->shared_from_this()](bool got) {
             self->disarm();
             if (got)
@@ -545,9 +598,9 @@ private:
         headSent_ = false;
         std::weak_ptr<Connection> weak = this->shared_from_this();
         exchange_ = std::make_shared<Exchange>(server_.options.streamQueueBytes, server_.options.streamPieceTimeout,
-                                               [weak, &io = server_.io] {
+                                               [weak, strand = lowest(stream_).get_executor()] {
                                                    if (auto self = weak.lock())
-                                                       net::post(io, [self = std::move(self)] { self->pump(); });
+                                                       net::post(strand, [self = std::move(self)] { self->pump(); });
                                                });
         server_.onWorker([self = this->shared_from_this(), exchange = exchange_]() mutable {
             std::optional<HttpResponse> last;
@@ -703,6 +756,7 @@ private:
         closed_ = true;
         server_.forget(*this);
         disarm();
+        timer_.cancel();
         if (exchange_)
             exchange_->abandon();
         ErrorCode ignored;
@@ -712,7 +766,8 @@ private:
 
 void Core::accept()
 {
-    acceptor.async_accept([this](ErrorCode error, tcp::socket socket) {
+    // Each connection on a strand of its own: its handlers run one at a time, on any serving thread.
+    acceptor.async_accept(net::any_io_executor(net::make_strand(io)), [this](ErrorCode error, tcp::socket socket) {
         if (!acceptor.is_open())
             return;
         if (error) {
@@ -735,15 +790,20 @@ void Core::accepted(tcp::socket socket)
     socket.set_option(tcp::no_delay(true), error);
     socket.non_blocking(true, error);
     std::string peer = remote.address().to_string();
+    std::unique_lock lock(registry);
     const auto fromPeer = perPeer.find(peer);
-    if (fromPeer != perPeer.end() && fromPeer->second >= options.maxConnectionsPerPeer)
+    if (fromPeer != perPeer.end() && fromPeer->second >= options.maxConnectionsPerPeer) {
+        lock.unlock();
         return refuseAtAccept(socket, "Conexões demais a partir deste endereço.");
+    }
     if (all.size() >= options.maxConnections) {
         // Full: the connection that has waited longest for a first byte without ever carrying a
         // session makes room.
-        if (evictable.empty())
+        if (evictable.empty()) {
+            lock.unlock();
             return refuseAtAccept(socket, "Conexões demais com o servidor de aplicação.");
-        evictable.front()->drop();
+        }
+        evictOldest();
     }
     std::shared_ptr<Link> link;
     if (tls) {
@@ -755,23 +815,33 @@ void Core::accepted(tcp::socket socket)
     link->inAll = all.insert(all.end(), link.get());
     ++perPeer[peer];
     if (crowded() && !sweeping)
-        sweepCrowd();
-    if (tls)
-        std::static_pointer_cast<Connection<TlsStream>>(link)->start();
-    else
-        std::static_pointer_cast<Connection<tcp::socket>>(link)->start();
+        sweepCrowdLocked();
+    lock.unlock();
+    if (tls) {
+        auto connection = std::static_pointer_cast<Connection<TlsStream>>(link);
+        net::post(connection->executor(), [connection] { connection->start(); });
+    } else {
+        auto connection = std::static_pointer_cast<Connection<tcp::socket>>(link);
+        net::post(connection->executor(), [connection] { connection->start(); });
+    }
 }
 
 /// Near the cap, a connection without a session that has waited for its first byte longer than
 /// the crowded deadline is closed; the sweep runs while the server stays crowded.
 void Core::sweepCrowd()
 {
+    std::lock_guard lock(registry);
+    sweepCrowdLocked();
+}
+
+void Core::sweepCrowdLocked()
+{
     sweeping = crowded();
     if (!sweeping)
         return;
     const auto deadline = Clock::now() - options.crowdedFirstByteTimeout;
     while (!evictable.empty() && evictable.front()->waitingSince <= deadline)
-        evictable.front()->drop();
+        evictOldest();
     crowdSweep.expires_after(std::max<std::chrono::milliseconds>(options.crowdedFirstByteTimeout / 4, std::chrono::milliseconds(10)));
     crowdSweep.async_wait([this](ErrorCode error) {
         if (!error)
@@ -800,8 +870,9 @@ void Core::closeAll()
     acceptor.close(ignored);
     acceptPause.cancel();
     crowdSweep.cancel();
-    while (!all.empty())
-        all.front()->drop();
+    std::lock_guard lock(registry);
+    for (Link* link : all)
+        link->drop();
 }
 
 }  // namespace
@@ -871,7 +942,12 @@ void HttpServer::serve()
         impl.serving = true;
     }
     impl.accept();
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < servingThreads; ++i)
+        helpers.emplace_back([&impl] { impl.io.run(); });
     impl.io.run();
+    for (auto& helper : helpers)
+        helper.join();
     std::lock_guard lock(impl.mutex);
     impl.serving = false;
     impl.changed.notify_all();
@@ -887,7 +963,7 @@ void HttpServer::stop()
         impl.acceptor.close(ignored);
         return;
     }
-    net::post(impl.io, [&impl] { impl.closeAll(); });
+    net::post(impl.acceptor.get_executor(), [&impl] { impl.closeAll(); });
     // serve() returns once every connection has ended and no handler is under way.
     impl.changed.wait(lock, [&] { return !impl.serving; });
 }

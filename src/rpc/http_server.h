@@ -2,8 +2,9 @@
 // The HTTP/1.1 server under RpcServer: keep-alive connections over TCP, or TLS when a
 // certificate and key are given.
 //
-// Event-driven on Asio: one thread runs every connection's reads, writes and deadlines, and the
-// answers' heads and chunks are written with Beast's serializer; requests are read by our own
+// Event-driven on Asio: a few threads (up to four) run every connection's reads, writes and
+// deadlines, each connection on one of them at a time (a strand), and the answers' heads and
+// chunks are written with Beast's serializer; requests are read by our own
 // parser (http_request_parser.h), whose limits and refusals are the contract. No connection has
 // a thread: an idle one costs a socket, a timer and a few hundred bytes. Handlers run on a fixed
 // pool of workers, so a connection holds a worker only while its handler runs, never while its
@@ -96,7 +97,7 @@ struct HttpServerOptions {
 
 class HttpServer {
 public:
-    /// Decides about a request from its head, on the thread of every connection: keep it cheap.
+    /// Decides about a request from its head, on a serving thread: keep it cheap.
     using Admit = std::function<HttpAdmission(const HttpRequest& request)>;
     /// Answers a whole request, on a worker. When the handler has written pieces to the body
     /// writer, the answer it returns gives only the body's last piece.
