@@ -426,7 +426,6 @@ TEST(HttpLimits, TenThousandIdleConnectionsCostNoThreadEach)
     options.maxConnectionsPerPeer = 2 * idle;
     options.headTimeout = 120s;
     GuardedServer guarded(options);
-    const std::size_t threadsBefore = entriesIn("/proc/self/task");
 
     // The idle peers live in a child process: one process may not hold both ends of 10,000
     // connections within the open-file limit of this machine.
@@ -463,7 +462,8 @@ TEST(HttpLimits, TenThousandIdleConnectionsCostNoThreadEach)
     // that the server holds all of them.
     guarded.expectOthersAnswered(1);
     EXPECT_GE(entriesIn("/proc/self/fd"), idle);
-    EXPECT_LE(entriesIn("/proc/self/task"), threadsBefore + 2);
+    // This process: the test's thread, the server's workers and its few serving threads.
+    EXPECT_LE(entriesIn("/proc/self/task"), options.threadCount + 8);
 
     const char go = 'x';
     EXPECT_EQ(::write(release[1], &go, 1), 1);
