@@ -9,7 +9,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_cat.hpp>
 #include <boost/beast/http/chunk_encode.hpp>
@@ -54,9 +53,18 @@ constexpr std::size_t drainLimit = std::size_t{256} << 10;
 constexpr std::chrono::milliseconds drainTime{1000};
 constexpr std::chrono::milliseconds acceptRetry{50};
 constexpr const char* internalFault = "Erro interno do servidor de aplicação.";
-/// Threads that serve the connections' reads, writes and deadlines (each connection on one at a
-/// time): a few are enough, since the handlers run on the workers.
+/// Threads that serve the connections' reads, writes and deadlines, each with an event loop of
+/// its own and a share of the connections: a few are enough, since the handlers run on the
+/// workers. One loop per thread, so that a connection's events never hop between threads.
 const unsigned servingThreads = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
+
+std::vector<std::unique_ptr<boost::asio::io_context>> makeLoops()
+{
+    std::vector<std::unique_ptr<boost::asio::io_context>> loops;
+    for (unsigned i = 0; i < servingThreads; ++i)
+        loops.push_back(std::make_unique<boost::asio::io_context>(1));
+    return loops;
+}
 /// Where a connection reads its socket into before the bytes go to its own buffer.
 thread_local char scratch[readChunk];
 
@@ -226,10 +234,13 @@ struct Core {
     std::list<Link*> evictable;  ///< waiting for a first byte without a session, longest first
     std::map<std::string, std::size_t> perPeer;
 
-    net::io_context io{static_cast<int>(servingThreads)};
+    std::vector<std::unique_ptr<net::io_context>> loops = makeLoops();
+    /// Keep the loops running while the server serves, with or without connections.
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> loopsKept;
+    std::size_t nextLoop = 0;  ///< the loop of the next connection (the acceptor's thread only)
     std::optional<net::ssl::context> tls;
-    // The acceptor and its timers on a strand of their own.
-    tcp::acceptor acceptor{net::make_strand(io)};
+    // The acceptor and its timers on the first loop.
+    tcp::acceptor acceptor{*loops.front()};
     net::steady_timer acceptPause{acceptor.get_executor()};
     net::steady_timer crowdSweep{acceptor.get_executor()};
     bool sweeping = false;
@@ -293,11 +304,12 @@ struct Core {
         }
     }
 
-    /// A job for the workers that keeps serve() running until the job is done.
+    /// A job for the workers that keeps the connection's loop, and so serve(), running until the
+    /// job is done.
     template <class Job>
-    void onWorker(Job job)
+    void onWorker(net::io_context& loop, Job job)
     {
-        workers.post([guard = net::make_work_guard(io), job = std::move(job)]() mutable { job(); });
+        workers.post([guard = net::make_work_guard(loop), job = std::move(job)]() mutable { job(); });
     }
 
     /// Takes the longest waiting evictable connection out of the list and has it closed.
@@ -309,7 +321,7 @@ struct Core {
     }
 
     void accept();
-    void accepted(tcp::socket socket);
+    void accepted(net::io_context& loop, tcp::socket socket);
     void sweepCrowd();
     void sweepCrowdLocked();
     void refuseAtAccept(tcp::socket& socket, const std::string& message);
@@ -328,9 +340,9 @@ public:
     static constexpr bool isTls = std::is_same_v<Stream, TlsStream>;
 
     template <class... StreamArgs>
-    Connection(Core& server, std::string peerAddress, int peerPort, StreamArgs&&... streamArgs)
-        : server_(server), stream_(std::forward<StreamArgs>(streamArgs)...), timer_(lowest(stream_).get_executor()),
-          peerPort_(peerPort)
+    Connection(Core& server, net::io_context& loop, std::string peerAddress, int peerPort, StreamArgs&&... streamArgs)
+        : server_(server), loop_(loop), stream_(std::forward<StreamArgs>(streamArgs)...),
+          timer_(lowest(stream_).get_executor()), peerPort_(peerPort)
     {
         peer = std::move(peerAddress);
     }
@@ -362,6 +374,7 @@ public:
 
 private:
     Core& server_;
+    net::io_context& loop_;
     Stream stream_;
     net::steady_timer timer_;
     Clock::time_point deadline_ = Clock::time_point::max();  ///< of the phase under way (max: none)
@@ -529,7 +542,7 @@ private:
         bodyLimit_ = admission.maxBodyBytes;
         if (admission.refusal || !admission.check)
             return admitted(std::move(admission.refusal));
-        server_.onWorker([self = this->shared_from_this(), check = std::move(admission.check)]() mutable {
+        server_.onWorker(loop_, [self = this->shared_from_this(), check = std::move(admission.check)]() mutable {
             std::optional<HttpResponse> refusal;
             try {
                 refusal = check();
@@ -602,7 +615,7 @@ private:
                                                    if (auto self = weak.lock())
                                                        net::post(strand, [self = std::move(self)] { self->pump(); });
                                                });
-        server_.onWorker([self = this->shared_from_this(), exchange = exchange_]() mutable {
+        server_.onWorker(loop_, [self = this->shared_from_this(), exchange = exchange_]() mutable {
             std::optional<HttpResponse> last;
             try {
                 last = self->server_.handle(self->request_, *exchange);
@@ -766,8 +779,9 @@ private:
 
 void Core::accept()
 {
-    // Each connection on a strand of its own: its handlers run one at a time, on any serving thread.
-    acceptor.async_accept(net::any_io_executor(net::make_strand(io)), [this](ErrorCode error, tcp::socket socket) {
+    // Each connection on one loop, in turn: its handlers all run on that loop's thread.
+    auto& loop = *loops[nextLoop++ % loops.size()];
+    acceptor.async_accept(net::any_io_executor(loop.get_executor()), [this, &loop](ErrorCode error, tcp::socket socket) {
         if (!acceptor.is_open())
             return;
         if (error) {
@@ -776,12 +790,12 @@ void Core::accept()
             acceptPause.async_wait([this](ErrorCode) { accept(); });
             return;
         }
-        accepted(std::move(socket));
+        accepted(loop, std::move(socket));
         accept();
     });
 }
 
-void Core::accepted(tcp::socket socket)
+void Core::accepted(net::io_context& loop, tcp::socket socket)
 {
     ErrorCode error;
     const auto remote = socket.remote_endpoint(error);
@@ -807,10 +821,10 @@ void Core::accepted(tcp::socket socket)
     }
     std::shared_ptr<Link> link;
     if (tls) {
-        auto connection = std::make_shared<Connection<TlsStream>>(*this, peer, remote.port(), std::move(socket), *tls);
+        auto connection = std::make_shared<Connection<TlsStream>>(*this, loop, peer, remote.port(), std::move(socket), *tls);
         link = connection;
     } else {
-        link = std::make_shared<Connection<tcp::socket>>(*this, peer, remote.port(), std::move(socket));
+        link = std::make_shared<Connection<tcp::socket>>(*this, loop, peer, remote.port(), std::move(socket));
     }
     link->inAll = all.insert(all.end(), link.get());
     ++perPeer[peer];
@@ -873,6 +887,8 @@ void Core::closeAll()
     std::lock_guard lock(registry);
     for (Link* link : all)
         link->drop();
+    // The loops end once their connections and the handlers under way have.
+    loopsKept.clear();
 }
 
 }  // namespace
@@ -941,11 +957,13 @@ void HttpServer::serve()
             return;
         impl.serving = true;
     }
+    for (auto& loop : impl.loops)
+        impl.loopsKept.push_back(net::make_work_guard(*loop));
     impl.accept();
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < servingThreads; ++i)
-        helpers.emplace_back([&impl] { impl.io.run(); });
-    impl.io.run();
+    for (std::size_t i = 1; i < impl.loops.size(); ++i)
+        helpers.emplace_back([&impl, i] { impl.loops[i]->run(); });
+    impl.loops.front()->run();
     for (auto& helper : helpers)
         helper.join();
     std::lock_guard lock(impl.mutex);

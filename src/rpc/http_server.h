@@ -2,9 +2,9 @@
 // The HTTP/1.1 server under RpcServer: keep-alive connections over TCP, or TLS when a
 // certificate and key are given.
 //
-// Event-driven on Asio: a few threads (up to four) run every connection's reads, writes and
-// deadlines, each connection on one of them at a time (a strand), and the answers' heads and
-// chunks are written with Beast's serializer; requests are read by our own
+// Event-driven on Asio: a few threads (up to four), each with an event loop of its own, run
+// every connection's reads, writes and deadlines, each connection on one of them; the answers'
+// heads and chunks are written with Beast's serializer; requests are read by our own
 // parser (http_request_parser.h), whose limits and refusals are the contract. No connection has
 // a thread: an idle one costs a socket, a timer and a few hundred bytes. Handlers run on a fixed
 // pool of workers, so a connection holds a worker only while its handler runs, never while its
