@@ -286,6 +286,10 @@ struct Core {
     void markEvictable(Link& link)
     {
         std::lock_guard lock(registry);
+        markEvictableLocked(link);
+    }
+    void markEvictableLocked(Link& link)
+    {
         if (link.inEvictable)
             return;
         link.waitingSince = Clock::now();
@@ -828,6 +832,9 @@ void Core::accepted(net::io_context& loop, tcp::socket socket)
     }
     link->inAll = all.insert(all.end(), link.get());
     ++perPeer[peer];
+    // Waiting for its first byte from now on, before its loop takes it up: a burst of new
+    // connections at the cap finds room among those that came just before.
+    markEvictableLocked(*link);
     if (crowded() && !sweeping)
         sweepCrowdLocked();
     lock.unlock();
