@@ -213,9 +213,11 @@ struct RpcServer::Impl {
         context.remotePort = request.remotePort;
         context.encoding = *encoding;
         const std::string answerType(contentType(*encoding));
-        return response(run(context, request.body,
-                            [&body, &answerType](std::string piece) { body.write(200, answerType, std::move(piece)); }),
-                        *encoding);
+        auto answer = response(run(context, request.body,
+                                   [&body, &answerType](std::string piece) { body.write(200, answerType, std::move(piece)); }),
+                               *encoding);
+        answer.session = context.session.has_value();
+        return answer;
     }
 
     HttpResponse health() const
@@ -245,6 +247,8 @@ RpcServer::RpcServer(ServerOptions options) : impl_(std::make_unique<Impl>())
     http.headTimeout = o.headTimeout;
     http.bodyTimeout = o.bodyTimeout;
     http.writeTimeout = o.writeTimeout;
+    http.streamPieceTimeout = o.streamPieceTimeout;
+    http.crowdedFirstByteTimeout = o.crowdedFirstByteTimeout;
     http.tlsCertFile = o.tlsCertFile;
     http.tlsKeyFile = o.tlsKeyFile;
     auto* impl = impl_.get();

@@ -58,14 +58,18 @@ struct ServerOptions {
     /// checked: a caller that has not logged in never gets a large body read, let alone decoded.
     std::size_t maxAnonymousBodyBytes = std::size_t{64} << 10;
     std::size_t keepAliveMaxCount = 100000;
-    /// Between two calls on one connection; an idle connection holds no worker, only a thread.
+    /// Between two calls on one connection; an idle connection holds no worker and no thread.
     std::chrono::milliseconds keepAliveTimeout{5000};
     std::size_t threadCount = 32;  ///< workers running handlers (and so database connections)
-    std::size_t maxConnections = 1000;
+    std::size_t maxConnections = 10000;
     std::size_t maxConnectionsPerPeer = 128;  ///< an office behind one address shares it
     std::chrono::milliseconds headTimeout{10000};  ///< to send a request's line and headers
     std::chrono::milliseconds bodyTimeout{60000};  ///< to send a request's body
-    std::chrono::milliseconds writeTimeout{300000};
+    std::chrono::milliseconds writeTimeout{300000};  ///< to take one whole answer
+    /// To take one piece of a streamed answer; a peer that does not is dropped, and frees its worker.
+    std::chrono::milliseconds streamPieceTimeout{5000};
+    /// Near maxConnections: for the first byte of a connection that carries no session.
+    std::chrono::milliseconds crowdedFirstByteTimeout{1000};
     std::string tlsCertFile;  ///< both set: https
     std::string tlsKeyFile;
     /// An order's save holds some thousands of values (a long one of 60,000 items, under two

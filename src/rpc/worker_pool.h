@@ -7,10 +7,8 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 namespace rpc {
@@ -21,16 +19,6 @@ public:
     ~WorkerPool();  ///< runs the jobs already queued, then joins
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
-
-    /// Runs the job on a worker and waits for it; its exception comes back to the caller.
-    template <class Job>
-    auto run(Job&& job) -> std::invoke_result_t<Job&>
-    {
-        std::packaged_task<std::invoke_result_t<Job&>()> task(std::forward<Job>(job));
-        auto result = task.get_future();
-        post([&task] { task(); });
-        return result.get();
-    }
 
     /// Queues a job and returns at once; the job must not throw.
     void post(std::function<void()> job);

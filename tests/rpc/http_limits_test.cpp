@@ -1,7 +1,8 @@
 // The transport under attack, as a prober ran it, smaller where the point stands: bodies beyond
 // their limits (chunked or not, before and after login), slow heads and bodies, many
-// connections from one peer, and a server that trickles its answer to the client. Each attack
-// is refused while other clients keep being answered.
+// connections from one peer, peers that never read a large answer, idle connections up to the
+// cap, and a server that trickles its answer to the client. Each attack is refused while other
+// clients keep being answered.
 #include "rpc/errors.h"
 #include "rpc/rpc_client.h"
 #include "rpc/rpc_server.h"
@@ -11,11 +12,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,9 +36,12 @@ constexpr const char* goodToken = "sessao-boa";
 /// A client socket that writes raw bytes and reads raw answers, from a loopback address of its choice.
 class RawConnection {
 public:
-    explicit RawConnection(int port, const char* from = "127.0.0.1")
+    /// `receiveBuffer` (bytes, 0: the system's) bounds what the kernel takes in for us unread.
+    explicit RawConnection(int port, const char* from = "127.0.0.1", int receiveBuffer = 0)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -123,11 +130,25 @@ public:
         };
         server.handle("suite", "Login", count);
         server.handle(orders, "Conta", count);
+        server.handle(orders, "Porta", [](const CallContext& context, const Array&) { return Variant(context.remotePort); });
+        // About 10 MB of JSON, as a large branch's order list.
+        server.handleStreamed(orders, "GetEncomenda", [this](const CallContext&, const Array&, AnswerStream& answer) {
+            ++streaming;
+            const std::shared_ptr<void> counted(nullptr, [this](void*) { ++streamed; });
+            data::DataPacket packet(data::FieldDefs{data::textField("NRORCAEVENTO", 10), data::textField("NMPRODUTO", 200)});
+            data::RowBuilder builder(*packet.layout);
+            builder.addText("0000000001");
+            builder.addText(std::string(200, 'b'));
+            const auto row = builder.finish();
+            answer.beginPacket(packet.layout);
+            for (int i = 0; i < 50000; ++i)
+                answer.row(row);
+            answer.endPacket();
+        });
         port = server.start("127.0.0.1");
     }
-    RpcClient client() const
+    RpcClient client(ClientOptions options = {}) const
     {
-        ClientOptions options;
         options.encoding = Encoding::Json;
         RpcClient c("127.0.0.1", port, options);
         c.setToken(goodToken);
@@ -141,6 +162,8 @@ public:
             EXPECT_EQ(other.call(orders, "Conta", {1, 2}).check().asInteger(), 2);
     }
     std::atomic<int> handled{0};
+    std::atomic<int> streaming{0};  ///< GetEncomenda calls begun
+    std::atomic<int> streamed{0};   ///< and ended, whole or not
     RpcServer server;
     int port = 0;
 };
@@ -306,6 +329,148 @@ TEST(HttpLimits, ConnectionsFromOnePeerAreCapped)
         again = next.readSome();
     }
     EXPECT_EQ(statusOf(again), 200);
+}
+
+TEST(HttpLimits, PeersThatNeverReadALargeAnswerHoldNoWorker)
+{
+    ServerOptions options;
+    options.threadCount = 4;
+    options.streamPieceTimeout = 1s;
+    GuardedServer guarded(options);
+    const std::string request = post(std::string(orders) + "/GetEncomenda", std::string("Authorization: Bearer ") +
+                                                                               goodToken + "\r\nContent-Length: 2\r\n") +
+                                "[]";
+    // One more than there are workers, each with the least the kernel will buffer for it.
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (std::size_t i = 0; i <= options.threadCount; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(guarded.port, "127.0.0.1", 4096));
+        ASSERT_TRUE(stalled.back()->send(request));
+    }
+    while (guarded.streaming.load() < static_cast<int>(options.threadCount))
+        std::this_thread::sleep_for(10ms);
+
+    // Every worker is writing to a peer that does not read: another client is answered once
+    // they have been dropped, long before the whole answers' write deadline.
+    ClientOptions patient;
+    patient.readTimeout = 20s;
+    auto other = guarded.client(patient);
+    EXPECT_EQ(other.call(orders, "Conta", {1, 2, 3}).check().asInteger(), 3);
+
+    // Each stalled peer got the head and part of the body, then the connection went without
+    // the body's last chunk (read once every handler has ended: a reading peer is no test).
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (guarded.streamed.load() < static_cast<int>(stalled.size()) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(10ms);
+    for (auto& connection : stalled) {
+        const std::string answer = connection->readUntilClosed();
+        EXPECT_EQ(statusOf(answer), 200);
+        EXPECT_NE(answer.find("Transfer-Encoding: chunked"), std::string::npos);
+        EXPECT_LT(answer.size(), std::size_t{10} << 20);
+        EXPECT_FALSE(answer.ends_with("0\r\n\r\n"));
+    }
+    EXPECT_EQ(guarded.streaming.load(), static_cast<int>(options.threadCount) + 1);
+}
+
+TEST(HttpLimits, IdleConnectionsAtTheCapMakeRoomForLoggedInClients)
+{
+    ServerOptions options;
+    options.maxConnections = 40;
+    options.maxConnectionsPerPeer = 1000;
+    options.headTimeout = 60s;
+    options.keepAliveTimeout = 60s;
+    GuardedServer guarded(options);
+    auto loggedIn = guarded.client();
+    const auto port = loggedIn.call(orders, "Porta", {}).check().asInteger();
+
+    // One peer fills the server with connections that never send a byte, and keeps opening more.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 60; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(guarded.port, "127.0.0.2"));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    // The logged-in client keeps its connection; a new one gets in too.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(loggedIn.call(orders, "Porta", {}).check().asInteger(), port);
+    guarded.expectOthersAnswered();
+
+    // Near the cap an idle connection has a short time for its first byte, or makes room for a
+    // newer one: within seconds, not the head's minute, the server is below three quarters of
+    // its cap again. The idle ones were closed, never answered.
+    const auto stillOpen = [&] {
+        std::size_t open = 0;
+        for (auto& connection : idle)
+            if (!connection->readable(0ms))
+                ++open;
+            else
+                EXPECT_EQ(connection->readSome(0ms), "");
+        return open;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (stillOpen() >= options.maxConnections * 3 / 4 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_LT(stillOpen(), options.maxConnections * 3 / 4);
+}
+
+std::size_t entriesIn(const char* folder)
+{
+    const std::filesystem::directory_iterator entries(folder);
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+TEST(HttpLimits, TenThousandIdleConnectionsCostNoThreadEach)
+{
+    constexpr std::size_t idle = 10000;
+    ServerOptions options;
+    options.threadCount = 4;
+    options.maxConnections = 2 * idle;
+    options.maxConnectionsPerPeer = 2 * idle;
+    options.headTimeout = 120s;
+    GuardedServer guarded(options);
+
+    // The idle peers live in a child process: one process may not hold both ends of 10,000
+    // connections within the open-file limit of this machine.
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit files{};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        char connected = 'y';
+        for (std::size_t i = 0; i < idle && connected == 'y'; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(guarded.port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                connected = 'n';
+        }
+        [[maybe_unused]] const auto told = ::write(ready[1], &connected, 1);
+        char go = 0;
+        [[maybe_unused]] const auto heard = ::read(release[0], &go, 1);
+        ::_exit(0);
+    }
+    char connected = 0;
+    ASSERT_EQ(::read(ready[0], &connected, 1), 1);
+    EXPECT_EQ(connected, 'y');
+    // Connections are accepted in the order they came: a call answered on a later one shows
+    // that the server holds all of them.
+    guarded.expectOthersAnswered(1);
+    EXPECT_GE(entriesIn("/proc/self/fd"), idle);
+    // This process: the test's thread, the server's workers and its few serving threads.
+    EXPECT_LE(entriesIn("/proc/self/task"), options.threadCount + 8);
+
+    const char go = 'x';
+    EXPECT_EQ(::write(release[1], &go, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
 }
 
 /// A server that answers every request with a valid head and then one byte of body at a time.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -435,7 +436,11 @@ protected:
                              " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout "
                              + (dir / "key.pem").string() + " -out " + (dir / "cert.pem").string()
                              + " >/dev/null 2>&1";
-        made = std::system(command.c_str()) == 0;
+        const auto rsa = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+                         " -addext subjectAltName=IP:127.0.0.1 -keyout "
+                         + (dir / "rsa-key.pem").string() + " -out " + (dir / "rsa-cert.pem").string()
+                         + " >/dev/null 2>&1";
+        made = std::system(command.c_str()) == 0 && std::system(rsa.c_str()) == 0;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir); }
     void SetUp() override { ASSERT_TRUE(made) << "openssl could not make a certificate"; }
@@ -469,6 +474,62 @@ TEST_F(Tls, CallsOverHttpsWithATrustedCertificate)
         FAIL() << "an unknown certificate was accepted";
     } catch (const TransportError& error) {
         EXPECT_NE(std::string(error.what()).find("não é confiável"), std::string::npos) << error.what();
+    }
+}
+
+/// Whether a TLS 1.2 handshake offering only `cipher` succeeds with the server on `port`.
+bool tls12HandshakeWith(int port, const char* cipher)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
+    // The client's own floor must not be what refuses: only the server's choice is tested.
+    const bool offered = SSL_CTX_set_cipher_list(context, (std::string(cipher) + ":@SECLEVEL=0").c_str()) == 1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool done = false;
+    if (offered && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        SSL* ssl = SSL_new(context);
+        SSL_set_fd(ssl, fd);
+        done = SSL_connect(ssl) == 1;
+        SSL_free(ssl);
+    }
+    ::close(fd);
+    SSL_CTX_free(context);
+    EXPECT_TRUE(offered) << cipher;
+    return done;
+}
+
+TEST_F(Tls, Tls12OffersForwardSecretAeadSuitesOnly)
+{
+    struct Case {
+        const char* key;
+        const char* cipher;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"rsa-", "AES128-SHA", false},                   // no forward secrecy, CBC with SHA-1
+        {"rsa-", "AES256-GCM-SHA384", false},            // no forward secrecy
+        {"rsa-", "ECDHE-RSA-AES128-SHA", false},         // CBC with SHA-1
+        {"rsa-", "ECDHE-RSA-AES256-SHA384", false},      // CBC
+        {"rsa-", "ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"rsa-", "ECDHE-RSA-CHACHA20-POLY1305", true},
+        {"", "ECDHE-ECDSA-AES128-SHA", false},
+        {"", "ECDHE-ECDSA-AES256-GCM-SHA384", true},
+    };
+    for (const char* key : {"rsa-", ""}) {
+        ServerOptions options;
+        options.tlsCertFile = (dir / (std::string(key) + "cert.pem")).string();
+        options.tlsKeyFile = (dir / (std::string(key) + "key.pem")).string();
+        LoopbackServer server(options);
+        for (const auto& c : cases)
+            if (std::string(c.key) == key) {
+                SCOPED_TRACE(c.cipher);
+                EXPECT_EQ(tls12HandshakeWith(server.port, c.cipher), c.accepted);
+            }
     }
 }
 
