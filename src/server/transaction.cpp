@@ -30,6 +30,8 @@ Transaction::~Transaction() {
     if (writer_) writer_.unlock();
 }
 
+bool Transaction::abandoned() const { return state_.rollbackOnly; }
+
 void Transaction::commit() {
     if (done_) throw StoreError("Transação já encerrada.");
     done_ = true;

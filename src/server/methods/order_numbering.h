@@ -23,8 +23,8 @@ namespace server::methods {
 /// Order numbers a store reserves at a time: the most a restart leaves unused.
 inline constexpr std::int64_t orderNumberBlock = 20;
 
-/// Next order number of the branch, ten digits ("0000000042"). Outside any transaction of the
-/// calling thread: a block reservation commits on its own.
+/// Next order number of the branch, ten digits ("0000000042"): from a block reserved in a
+/// transaction of its own, or, inside a transaction of the calling thread, taken in that one.
 std::string nextOrderNumber(Store& store, std::string_view branch);
 /// Whether an order number a client chose may be stored: exactly ten digits, not beyond the
 /// branch's counter and not one of this store's block still waiting to be handed out, so it is a
