@@ -1,11 +1,14 @@
 // Writing calls that carry an idempotency key: the same call made again, on this instance or
-// another over the same database, gets the first answer and writes nothing more; a key is bound
+// another over the same database, gets the first answer and writes nothing more; a refused one
+// gives back what it took (its order number, the closing it gave up); a key is bound
 // to its method and its session and goes when the session ends.
 
 #include "order_test_support.h"
 
 #include "rpc/call_kinds.h"
 #include "server/application_server.h"
+
+#include <set>
 
 namespace server::testing {
 namespace {
@@ -31,6 +34,11 @@ protected:
                                                 {"IDAPRPROENTR", "P"}, {"IDITOREVPROD", "N"}})
                                        .variant();
         return {header, items, {}, "ALTERA", {}, {}, {}, {}};
+    }
+    /// The next order number of branch 0001 through a client.
+    static std::string nextNumber(rpc::RpcClient& client)
+    {
+        return client.call("ORE00200.rdmEncomenda", "GetPrxEncomenda", {"0001", "0001"}).check().asText();
     }
     std::int64_t count(const char* sql)
     {
@@ -89,6 +97,57 @@ TEST_P(RememberedCallTest, AKeyIsBoundToItsMethodAFailedCallLeavesNoneAndTheyEnd
 
     ASSERT_TRUE(client().call("suite", "Logout", {}).ok());
     EXPECT_EQ(count("SELECT COUNT(*) FROM CHAMADASERV"), 0);
+}
+
+TEST_P(RememberedCallTest, ANumberTakenByARefusedSaveIsNeverHandedOutTwiceAcrossInstances)
+{
+    ApplicationServer::Options options;
+    options.database = database().url();
+    options.log = [](rpc::LogLevel, const std::string&) {};
+    ApplicationServer second(std::move(options));
+    rpc::RpcClient other("127.0.0.1", second.start("127.0.0.1", 0));
+    other.setToken(token());
+
+    // Numbered inside the call's transaction, then refused: the number goes back with it.
+    rpc::Array refused = newOrder(1);
+    refused[1] = DeltaBuilder(loadOrders("0001")[1]->layout)
+                     .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", ""}, {"NRSEQORCAEVE", "00"},
+                              {"NRITEMORCEVE", "0000000001"}, {"CDPRODUTO", "ZZZZ"}, {"QTITEMORCEVE", 1.0},
+                              {"VRITEMORCEVE", 1.0}, {"IDAPRPROENTR", "P"}, {"IDITOREVPROD", "N"}})
+                     .variant();
+    const rpc::Answer answer = client().call("ORE00200.rdmEncomenda", "SetEncomenda", refused, rpc::newIdempotencyKey());
+    ASSERT_FALSE(answer.ok());
+    std::set<std::string> numbers{nextNumber(other), nextNumber(other), nextNumber(client()), nextNumber(client())};
+    EXPECT_EQ(numbers.size(), 4u);
+    second.stop();
+}
+
+TEST_P(RememberedCallTest, AClosingThatGivesUpKeepsNoKeyAndOneThatClosesAnswersTheSameWhenMadeAgain)
+{
+    // A product no department takes: the closing lists the products and closes nothing.
+    const auto items = loadOrders("0001")[1];
+    ASSERT_TRUE(save({}, DeltaBuilder(items->layout)
+                             .insert({{"CDFILIAL", "0001"}, {"NRORCAEVENTO", "0000000005"}, {"NRSEQORCAEVE", "00"},
+                                      {"NRITEMORCEVE", "0000000016"}, {"CDPRODUTO", "2003"}, {"QTITEMORCEVE", 1.0},
+                                      {"VRITEMORCEVE", 85.0}, {"IDAPRPROENTR", "P"}})
+                             .variant())
+                    .ok());
+    const auto close = [&](const char* number, const std::string& key) {
+        return client().call("ORE00200.rdmEncomenda", "FechaEncomenda", {"0001", number, "00", kDemoOperator, "0001"}, key);
+    };
+    const rpc::Answer listed = close("0000000005", rpc::newIdempotencyKey());
+    ASSERT_TRUE(listed.ok()) << *listed.error;
+    EXPECT_FALSE(listed.result.asArray().at(1).isNull());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CHAMADASERV"), 0);
+
+    const std::string key = rpc::newIdempotencyKey();
+    const rpc::Answer closed = close("0000000001", key);
+    ASSERT_TRUE(closed.ok()) << *closed.error;
+    const std::int64_t sales = count("SELECT COUNT(*) FROM PEDIDO");
+    const rpc::Answer again = close("0000000001", key);
+    ASSERT_TRUE(again.ok()) << "not \"Encomenda não está pendente.\": " << again.error.value_or("");
+    EXPECT_EQ(rpc::encode(again.result, rpc::Encoding::Json), rpc::encode(closed.result, rpc::Encoding::Json));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PEDIDO"), sales);
 }
 
 TEST(CallKinds, ReadsWritesAndRememberedWrites)
