@@ -61,9 +61,32 @@ void HostServices::setModuFili(bool tied)
 
 void HostServices::setServer(QString host, int port, bool tls)
 {
-    serverHost_ = std::move(host);
-    serverPort_ = port;
-    serverTls_ = tls;
+    setServers({{std::move(host), port, tls}});
+}
+
+void HostServices::setServers(QList<ServerAddress> servers, qsizetype inUse)
+{
+    if (servers.isEmpty())
+        return;
+    servers_ = std::move(servers);
+    useServer(inUse >= 0 && inUse < servers_.size() ? inUse : 0);
+}
+
+bool HostServices::moveToNextServer()
+{
+    if (servers_.size() < 2)
+        return false;
+    useServer((serverInUse_ + 1) % servers_.size());
+    return true;
+}
+
+void HostServices::useServer(qsizetype index)
+{
+    serverInUse_ = index;
+    const ServerAddress& server = servers_.at(index);
+    serverHost_ = server.host;
+    serverPort_ = server.port;
+    serverTls_ = server.tls;
     if (suite_)
         suite_->Close();
     emit changed();

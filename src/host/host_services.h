@@ -11,6 +11,7 @@
 
 #include "host/plugin.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -69,12 +70,27 @@ public:
     void setBranch(QString code, QString name);
     void setModuFili(bool tied);
 
-    // ---- the application server
+    // ---- the application server: one in use, out of a list of servers of one database
     const QString& WebURL() const { return serverHost_; }
     int WebPort() const { return serverPort_; }
     /// Whether the server is spoken to over TLS (an "https://" address).
     bool WebTls() const { return serverTls_; }
+    struct ServerAddress {
+        QString host;
+        int port = 0;
+        bool tls = false;
+        bool operator==(const ServerAddress&) const = default;
+    };
+    /// Uses this server alone.
     void setServer(QString host, int port, bool tls = false);
+    /// Servers that share one database and its sessions, to use in turn; the one at `inUse`
+    /// (the first unless given) is used now. An empty list is ignored.
+    void setServers(QList<ServerAddress> servers, qsizetype inUse = 0);
+    const QList<ServerAddress>& servers() const { return servers_; }
+    qsizetype serverInUse() const { return serverInUse_; }
+    /// Uses the server after the one in use (after the last, the first again); false, changing
+    /// nothing, when the list holds no other.
+    bool moveToNextServer();
     /// The session of the logged operator; every connection sends it.
     const QString& sessionToken() const { return token_; }
     void setSessionToken(QString token);
@@ -117,6 +133,9 @@ private:
     QString serverHost_ = QStringLiteral("127.0.0.1");
     int serverPort_ = 8470;
     bool serverTls_ = false;
+    QList<ServerAddress> servers_{{serverHost_, serverPort_, serverTls_}};
+    qsizetype serverInUse_ = 0;
+    void useServer(qsizetype index);
     QString token_;
     Picture productPicture_;
     Picture noPicture_;

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace rpc {
 class RpcClient;
@@ -39,7 +40,12 @@ public:
     void Close();
     bool Connected() const { return client_ != nullptr; }
 
-    /// Calls `method` of the server object (opening first when closed). Transport failures,
+    /// Calls `method` of the server object (opening first when closed). When the server in use
+    /// does not answer (no connection, a connection dropped, no answer in time: never an error
+    /// answer), the services move to their next server (HostServices::servers) for this call
+    /// and the later ones, and the call goes once more there if it cannot be applied twice: it
+    /// never reached the server, it is a read, or it carries an idempotency key (a remembered
+    /// write of rpc/call_kinds.h, whose key stays the same on the retry). Transport failures,
     /// an expired session and server errors all come back as an error answer with a text for
     /// the user (httpStatus 0 for a transport failure, 401 for the session, 503 with the host's
     /// "BANCO_INDISP" text when the server's database is unavailable); with ThrowException the
@@ -50,6 +56,7 @@ public:
 
 private:
     HostServices& services_;
+    rpc::Answer callServerInUse(const std::string& method, const rpc::Array& args, const std::string& key);
     QString serverName_;
     std::unique_ptr<rpc::RpcClient> client_;
     bool clientTls_ = false;

@@ -26,9 +26,17 @@ public:
 };
 
 /// The server could not be reached or did not answer in time; names host and port.
+/// `requestSent` false: no connection was made, so the server cannot have seen the call.
 class TransportError : public RpcError {
 public:
-    using RpcError::RpcError;
+    explicit TransportError(const std::string& message, bool requestSent = true)
+        : RpcError(message), requestSent_(requestSent)
+    {
+    }
+    bool requestSent() const { return requestSent_; }
+
+private:
+    bool requestSent_;
 };
 
 /// No session, or an expired one (HTTP 401): the user has to log in again.

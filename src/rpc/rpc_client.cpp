@@ -1,5 +1,6 @@
 #include "rpc/rpc_client.h"
 
+#include "rpc/call_kinds.h"
 #include "rpc/client_messages.h"
 #include "rpc/errors.h"
 
@@ -123,6 +124,9 @@ struct RpcClient::Impl {
         case httplib::Error::SSLConnection:
         case httplib::Error::SSLLoadingCerts:
             throw TransportError(messages::noSecureConnection(address()));
+        case httplib::Error::Connection:
+        case httplib::Error::ConnectionTimeout:
+            throw TransportError(messages::cannotConnect(address()), false);
         default:
             throw TransportError(messages::cannotConnect(address()));
         }
@@ -165,7 +169,8 @@ const std::string& RpcClient::host() const { return impl_->host; }
 int RpcClient::port() const { return impl_->port; }
 Encoding RpcClient::encoding() const { return impl_->options.encoding; }
 
-Answer RpcClient::call(std::string_view object, std::string_view method, const Array& args)
+Answer RpcClient::call(std::string_view object, std::string_view method, const Array& args,
+                       std::string_view idempotencyKey)
 {
     if (!validName(object) || !validName(method))
         throw ArgumentError(messages::invalidMethodName(object, method));
@@ -181,6 +186,8 @@ Answer RpcClient::call(std::string_view object, std::string_view method, const A
     request.headers.emplace("Accept-Encoding", "identity");
     if (!impl_->token.empty())
         request.headers.emplace("Authorization", "Bearer " + impl_->token);
+    if (!idempotencyKey.empty())
+        request.headers.emplace(std::string(kIdempotencyKeyHeader), std::string(idempotencyKey));
     request.body = encode(args, encoding);
 
     // A streamed answer (chunked MessagePack) is decoded while it arrives; any other is read whole.

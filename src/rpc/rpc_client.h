@@ -3,7 +3,8 @@
 // connection, the arguments as the body, the answer decoded. A call is synchronous; one
 // RpcClient serves one thread at a time (each screen connection owns one).
 //
-// Failures: an unreachable or silent server throws TransportError: the connect and read
+// Failures: an unreachable or silent server throws TransportError (requestSent() false when
+// not even a connection was made): the connect and read
 // time-outs bound the whole call, however slowly the server trickles its answer; HTTP 401 throws
 // SessionError; an error answer (business error, 400, 404, 500, 503) comes back as Answer with
 // the server's message, raised by Answer::check().
@@ -46,7 +47,10 @@ public:
     int port() const;
     Encoding encoding() const;
 
-    Answer call(std::string_view object, std::string_view method, const Array& args);
+    /// `idempotencyKey`, when given, goes with the call (rpc/call_kinds.h): the same key on a
+    /// call made again lets the server answer what it answered the first time.
+    Answer call(std::string_view object, std::string_view method, const Array& args,
+                std::string_view idempotencyKey = {});
 
 private:
     struct Impl;

@@ -209,6 +209,8 @@ struct RpcServer::Impl {
         CallContext context;
         rpcPath(request.head.path, context.object, context.method);
         context.token = bearerToken(request.head);
+        if (const std::string* key = request.head.header("idempotency-key"))
+            context.idempotencyKey = *key;
         context.remoteAddress = request.remoteAddress;
         context.remotePort = request.remotePort;
         context.encoding = *encoding;

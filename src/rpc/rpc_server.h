@@ -37,6 +37,7 @@ struct CallContext {
     std::string object;
     std::string method;
     std::string token;           ///< the bearer token as sent (empty when none)
+    std::string idempotencyKey;  ///< the Idempotency-Key header as sent (empty when none)
     std::any session;            ///< what the authenticator gave for the token; empty when exempt
     std::string remoteAddress;
     int remotePort = 0;

@@ -1,7 +1,9 @@
 #include "server/application_server.h"
 #include "server/clock.h"
+#include "server/remembered_calls.h"
 #include "server/suite_methods.h"
 
+#include "rpc/call_kinds.h"
 #include "rpc/errors.h"
 
 #include <cstdio>
@@ -98,13 +100,17 @@ void ApplicationServer::install() {
             continue;
         }
         const MethodHandler handler = entry.handler;
-        rpc_->handle(entry.object, entry.method, [this, handler](const rpc::CallContext& context, const rpc::Array& args) {
-            const Session& session = std::any_cast<const Session&>(context.session);
-            const Call call{context, *store_, session};
-            rpc::Variant answer;
-            runOnStore([&] { answer = handler(call, args); });
-            return answer;
-        });
+        // A key on any other call is not needed: a read may be made again as it is.
+        const bool remembered = rpc::callKind(entry.object, entry.method) == rpc::CallKind::RememberedWrite;
+        rpc_->handle(entry.object, entry.method,
+                     [this, handler, remembered](const rpc::CallContext& context, const rpc::Array& args) {
+                         const Session& session = std::any_cast<const Session&>(context.session);
+                         const Call call{context, *store_, session};
+                         const bool keyed = remembered && !context.idempotencyKey.empty();
+                         rpc::Variant answer;
+                         runOnStore([&] { answer = keyed ? runRemembered(call, handler, args) : handler(call, args); });
+                         return answer;
+                     });
     }
 }
 

@@ -228,6 +228,8 @@ public:
 
     void commit();
     Store& store() { return store_; }
+    /// Whether a guard nested in this one was left without commit(): commit() can only roll back.
+    bool abandoned() const;
 
 private:
     Store& store_;

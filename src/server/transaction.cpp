@@ -47,6 +47,8 @@ void Transaction::release() {
     writer_.unlock();
 }
 
+bool Transaction::abandoned() const { return state_->rollbackOnly; }
+
 void Transaction::commit() {
     if (done_) throw StoreError("Transação já encerrada.");
     done_ = true;

@@ -1,8 +1,9 @@
 #pragma once
-// The shell's login: server address (empty for the embedded demo server), operator and
-// password. Entrar logs in through the server link and closes the dialog as accepted; a failure
-// is shown once and the dialog stays open with the password cleared. The server address and the
-// operator are remembered in the settings given; the password never is.
+// The shell's login: server address, or several separated by commas (servers of one database,
+// used in that order; empty for the embedded demo server), operator and password. Entrar logs
+// in through the server link and closes the dialog as accepted; a failure is shown once and the
+// dialog stays open with the password cleared. The server addresses and the operator are
+// remembered in the settings given; the password never is.
 
 #include <QDialog>
 

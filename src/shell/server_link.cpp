@@ -1,5 +1,6 @@
 #include "shell/server_link.h"
 
+#include "host/consiste.h"
 #include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/messages.h"
@@ -46,10 +47,9 @@ ServerLink::~ServerLink()
     }
 }
 
-void ServerLink::connectTo(const QString& address)
+void ServerLink::connectTo(const QString& addresses)
 {
-    const QString typed = address.trimmed();
-    if (typed.isEmpty()) {
+    if (addresses.trimmed().isEmpty()) {
         if (!embedded_ || !embedded_->running()) {
             try {
                 embedded_ = std::make_unique<server::EmbeddedServer>(embeddedDatabase_.toStdString());
@@ -62,22 +62,38 @@ void ServerLink::connectTo(const QString& address)
         services_.setServer(QString::fromStdString(embedded_->host()), embedded_->port());
         return;
     }
-    // A host name or IPv4 address, optionally after "http://" or "https://" and followed by ":port".
+    // Each a host name or IPv4 address, optionally after "http://" or "https://" and followed by ":port".
     static const QRegularExpression form(QStringLiteral(R"(^(?:(https?)://)?([A-Za-z0-9.\-]+)(?::(\d{1,5}))?$)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = form.match(typed);
-    const int port = match.hasMatch() && match.hasCaptured(3) ? match.captured(3).toInt() : defaultPort;
-    if (!match.hasMatch() || port < 1 || port > 65535)
-        throw host::AbortError(catalogue().Format(QStringLiteral("END_INV"), {typed}));
-    services_.setServer(match.captured(2), port, match.captured(1).compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
+    QList<host::HostServices::ServerAddress> servers;
+    for (const QString& part : addresses.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString typed = part.trimmed();
+        if (typed.isEmpty())
+            continue;
+        const QRegularExpressionMatch match = form.match(typed);
+        const int port = match.hasMatch() && match.hasCaptured(3) ? match.captured(3).toInt() : defaultPort;
+        if (!match.hasMatch() || port < 1 || port > 65535)
+            throw host::AbortError(catalogue().Format(QStringLiteral("END_INV"), {typed}));
+        const host::HostServices::ServerAddress server{
+            match.captured(2), port, match.captured(1).compare(QLatin1String("https"), Qt::CaseInsensitive) == 0};
+        if (!servers.contains(server))
+            servers.append(server);
+    }
+    services_.setServers(servers);
 }
 
 void ServerLink::login(const QString& operatorCode, const QString& password)
 {
     services_.setSessionToken({});
-    const rpc::Variant answer = services_.suite().callChecked(
-        QStringLiteral("Login"), rpc::Array{operatorCode.trimmed().toStdString(), password.toStdString()});
-    services_.applyLogin(answer);
+    const rpc::Array args{operatorCode.trimmed().toStdString(), password.toStdString()};
+    // A server that gives no answer (status 0) has already passed the suite's connection on to
+    // the next one. A session a lost answer may have opened is never used and ends when idle.
+    rpc::Answer answer = services_.suite().call(QStringLiteral("Login"), args);
+    for (qsizetype tried = 1; !answer.ok() && answer.httpStatus == 0 && tried < services_.servers().size(); ++tried)
+        answer = services_.suite().call(QStringLiteral("Login"), args);
+    rpc::Variant session;
+    host::CheckResultServ(answer, true, 0, session);
+    services_.applyLogin(session);
 }
 
 void ServerLink::logout(const Session& session)
@@ -113,6 +129,8 @@ ServerLink::Session ServerLink::session() const
     return {services_.WebURL(),
             services_.WebPort(),
             services_.WebTls(),
+            services_.servers(),
+            services_.serverInUse(),
             services_.sessionToken(),
             services_.Operador(),
             services_.NomeOperador(),
@@ -125,7 +143,7 @@ ServerLink::Session ServerLink::session() const
 
 void ServerLink::restore(const Session& saved)
 {
-    services_.setServer(saved.host, saved.port, saved.tls);
+    services_.setServers(saved.servers, saved.serverInUse);
     services_.setSessionToken(saved.token);
     services_.setOperator(saved.operatorCode, saved.operatorName);
     services_.setBranch(saved.branch, saved.branchName);

@@ -5,13 +5,13 @@
 // The link owns the embedded server and keeps it running while the shell lives; it sets the
 // host services' server address and, at login, the operator's session.
 
+#include "host/host_services.h"
+
+#include <QList>
 #include <QString>
 
 #include <memory>
 
-namespace host {
-class HostServices;
-}
 namespace server {
 class EmbeddedServer;
 }
@@ -29,12 +29,15 @@ public:
 
     /// "host:port", "host" (port 8470), either after "https://" for a server that speaks TLS
     /// (its certificate checked against the system's trusted ones), or "" for the embedded
-    /// server, started on first use.
-    /// Throws host::AbortError for an address that does not read as one, or an embedded server
-    /// that cannot start.
-    void connectTo(const QString& address);
-    /// suite.Login with the operator and password; on success the services hold the session,
-    /// operator, branch and product picture. Throws host::AbortError with the server's text.
+    /// server, started on first use. Several addresses separated by commas name servers of one
+    /// database, used in that order: the first is used at first, the next when one stops
+    /// answering (host::NetConnection).
+    /// Throws host::AbortError for an address that does not read as one (nothing changes), or
+    /// an embedded server that cannot start.
+    void connectTo(const QString& addresses);
+    /// suite.Login with the operator and password on the first server of the list that answers;
+    /// on success the services hold the session, operator, branch and product picture. Throws
+    /// host::AbortError with the server's text, or with the last server's when none answers.
     void login(const QString& operatorCode, const QString& password);
 
     bool embeddedRunning() const;
@@ -48,6 +51,8 @@ public:
         QString host;
         int port = 0;
         bool tls = false;
+        QList<host::HostServices::ServerAddress> servers;  ///< the list the server in use is in
+        qsizetype serverInUse = 0;
         QString token, operatorCode, operatorName, branch, branchName;
         bool tiedToBranch = false;
         QString picture;

@@ -25,6 +25,7 @@
 //   filha NUMERO SEQ                 a child of the order (then item ..., confirma)
 //   imprime NUMERO SEQ ARQUIVO.pdf   the order's report to a PDF file
 //   texto CAMPO                      "ok " + the control's text as shown
+//   servidor                         "ok " + the server in use as the status bar shows it
 //   sair
 
 #include "host/consiste.h"
@@ -46,6 +47,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -137,6 +139,8 @@ public:
         if (command == QLatin1String("filha")) return child(arg(1), arg(2));
         if (command == QLatin1String("imprime")) return print(arg(1), arg(2), arg(3));
         if (command == QLatin1String("texto")) return textOf(control(arg(1)));
+        if (command == QLatin1String("servidor"))
+            return window_->findChild<QLabel*>(QStringLiteral("lblServidor"))->text();
         throw Refused(QStringLiteral("comando desconhecido: ") + command);
     }
 

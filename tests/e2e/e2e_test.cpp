@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gmock/gmock.h>
 #include <httplib.h>
@@ -469,6 +470,54 @@ TEST_P(EndToEnd, AServerKilledUnderAClerkKeepsItsChangesUntilItIsBack) {
     server.restart();
     EXPECT_EQ(clerk1().ok({"confirma"}), number + "/00");
     EXPECT_EQ(stored(number).at("NMCONTCLIENC"), "Depois da queda");
+}
+
+TEST_P(EndToEnd, AServerKilledDuringASaveHandsItToTheNextInstanceOnceAndTheClerkGoesOn) {
+    if (world->engine != Engine::Postgres) GTEST_SKIP() << "instances share a PostgreSQL database";
+    ServerProcess doomed(world->database->url());
+    ServerProcess& next = *world->servers.back();
+    const std::string nextAddress = "127.0.0.1:" + std::to_string(next.port());
+    Clerk clerk("balconista 3");
+    clerk.ok({"entrar", "127.0.0.1:" + std::to_string(doomed.port()) + ", " + nextAddress, "1", "ENCOMENDA"});
+    clerk.ok({"filial", "0001", "13"});
+    EXPECT_EQ(clerk.ok({"servidor"}), "Servidor: 127.0.0.1:" + std::to_string(doomed.port()));
+    typeOrder(clerk, {"1", "1", "98765432100", {{"202002", "3", "12"}, {"102001", "2", "130"}}, {}, {}, {}, {}, {}});
+
+    std::string saved;
+    {
+        // The save waits for a lock the test holds, and its server dies while it waits.
+        server::Store& store = world->database->store();
+        server::Transaction hold(store);
+        store.execCount("LOCK TABLE ORCAEVENTO IN EXCLUSIVE MODE");
+        clerk.send({"confirma"});
+        const auto waiting = [&] {
+            return store.scalar("SELECT COUNT(*) FROM pg_locks L JOIN pg_class C ON C.oid = L.relation"
+                                " WHERE NOT L.granted AND C.relname = 'orcaevento'")
+                       ->toInteger() > 0;
+        };
+        for (int tries = 0; tries < 400 && !waiting(); ++tries) QThread::msleep(50);
+        ASSERT_TRUE(waiting()) << "the save never reached the table";
+        doomed.kill();
+        hold.commit();
+    }
+    saved = clerk.answer();
+    ASSERT_EQ(saved.rfind("ok ", 0), 0u) << saved;
+    const std::string number = numberOf(saved.substr(3));
+    EXPECT_EQ(clerk.ok({"servidor"}), "Servidor: " + nextAddress);
+    // Applied exactly once: the order and its items as typed, each once.
+    EXPECT_EQ(stored(number).itemLines(), (std::vector<std::string>{"2004 x3 @12", "1003 x2 @130"}));
+    EXPECT_EQ(world->database->store()
+                  .scalar("SELECT COUNT(*) FROM ORCAEVENTO WHERE CDFILIAL = '0001' AND NRORCAEVENTO = :NR",
+                          {{"NR", data::Value(number)}})
+                  ->toInteger(),
+              1);
+
+    // The clerk goes on with the same session on the other instance.
+    clerk.ok({"atualiza"});
+    clerk.ok({"altera", number, "00"});
+    clerk.ok({"digita", "dbeContCli", "Depois da troca"});
+    EXPECT_EQ(clerk.ok({"confirma"}), number + "/00");
+    EXPECT_EQ(stored(number).at("NMCONTCLIENC"), "Depois da troca");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EndToEnd, server::testing::forEachEngine(), server::testing::engineName);

@@ -8,13 +8,23 @@
 #include "host/net_connection.h"
 #include "host/operator_access.h"
 #include "host/product_code.h"
+#include "rpc/call_kinds.h"
 #include "rpc/errors.h"
 #include "rpc/rpc_server.h"
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 
 namespace {
@@ -46,15 +56,103 @@ public:
             // The session's operator works for company "01" only.
             return std::any_cast<std::string>(context.session) == "operador" && args.at(0).asText() == "01";
         });
-        server.handle("ORE00200.rdmEncomenda", "GetPrxEncomenda",
-                      [](const rpc::CallContext&, const rpc::Array&) -> rpc::Variant { throw rpc::BusinessError("Filial sem contador."); });
+        server.handle("ORE00200.rdmEncomenda", "GetPrxEncomenda", [this](const rpc::CallContext&, const rpc::Array&) -> rpc::Variant {
+            ++numbers;
+            throw rpc::BusinessError("Filial sem contador.");
+        });
+        server.handle("ORE00200.rdmEncomenda", "SetEncomenda", [this](const rpc::CallContext& context, const rpc::Array&) {
+            std::lock_guard lock(mutex);
+            saveKeys.push_back(context.idempotencyKey);
+            return rpc::Variant(rpc::Array{rpc::Variant("0000000042"), rpc::Variant("00")});
+        });
         port = server.start("127.0.0.1", 0);
     }
 
     rpc::RpcServer server;
     int port = 0;
     std::size_t lastParams = 0;
+    std::atomic<int> numbers = 0;
+    std::mutex mutex;
+    std::vector<std::string> saveKeys;
 };
+
+/// A server that takes each request whole and closes the connection without an answer, as one
+/// killed while it works does; it keeps the requests' heads.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("SilentServer: sem porta");
+        port = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SilentServer()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    std::vector<std::string> heads()
+    {
+        std::lock_guard lock(mutex_);
+        return heads_;
+    }
+
+    int port = 0;
+
+private:
+    int listener_ = -1;
+    std::atomic<bool> stop_ = false;
+    std::mutex mutex_;
+    std::vector<std::string> heads_;
+    std::thread thread_;
+
+    void serve()
+    {
+        while (!stop_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            std::string request;
+            char buffer[4096];
+            std::size_t end = std::string::npos;
+            std::size_t wanted = 0;
+            while (end == std::string::npos || request.size() < end + 4 + wanted) {
+                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(got));
+                if (end == std::string::npos && (end = request.find("\r\n\r\n")) != std::string::npos) {
+                    const std::size_t field = request.find("Content-Length: ");
+                    wanted = field < end ? std::stoul(request.substr(field + 16)) : 0;
+                }
+            }
+            {
+                std::lock_guard lock(mutex_);
+                heads_.push_back(request.substr(0, end));
+            }
+            ::close(connection);
+        }
+    }
+};
+
+/// The idempotency key a request's head carries ("" without one).
+std::string keyOf(const std::string& head)
+{
+    const std::string field = "Idempotency-Key: ";
+    const std::size_t at = head.find(field);
+    return at == std::string::npos ? std::string() : head.substr(at + field.size(), 32);
+}
 
 /// A server on loopback that answers every call with one HTTP status and body, as the
 /// application server does when its database is down (503) or a handler fails (500), or as a
@@ -105,6 +203,73 @@ TEST_F(NetConnectionTest, ADownServerGivesItsMessageAtTheFirstCallNotAtCreation)
     EXPECT_THROW(net.callChecked(QStringLiteral("GetPrxEncomenda"), {}), host::AbortError);
     net.ThrowException = true;
     EXPECT_THROW(net.call(QStringLiteral("GetPrxEncomenda"), {}), host::AbortError);
+}
+
+TEST_F(NetConnectionTest, AServerThatStopsAnsweringHandsTheCallToTheNextOnlyWhereItCannotBeAppliedTwice)
+{
+    LoopbackServer next;
+    services.setSessionToken(QStringLiteral("tok"));
+    const rpc::Array lookup{rpc::Variant("ORE00200.qryProduto"), rpc::Variant(rpc::Object{})};
+    const struct {
+        const char* object;
+        const char* method;
+        rpc::Array args;
+        bool retried;
+    } cases[] = {
+        {"suite", "Lookup", lookup, true},                        // a read
+        {"ORE00200.rdmEncomenda", "SetEncomenda", {}, true},      // a write with its key
+        {"ORE00200.rdmEncomenda", "GetPrxEncomenda", {}, false},  // a write without one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        SilentServer silent;
+        services.setServers({{QStringLiteral("127.0.0.1"), silent.port}, {QStringLiteral("127.0.0.1"), next.port}});
+        int changes = 0;
+        const auto counting = QObject::connect(&services, &host::HostServices::changed, [&] { ++changes; });
+        host::NetConnection net(services, QString::fromLatin1(c.object));
+        const int numbersBefore = next.numbers;
+        const std::size_t savesBefore = next.saveKeys.size();
+        const rpc::Answer answer = net.call(QString::fromLatin1(c.method), c.args);
+        QObject::disconnect(counting);
+
+        ASSERT_EQ(silent.heads().size(), 1u);
+        EXPECT_EQ(services.WebPort(), next.port) << "the next server serves on";
+        EXPECT_EQ(changes, 1) << "what shows the server follows it";
+        const bool reachedNext = next.numbers > numbersBefore || next.saveKeys.size() > savesBefore || answer.ok();
+        EXPECT_EQ(reachedNext, c.retried);
+        if (!c.retried) {
+            EXPECT_EQ(answer.httpStatus, 0);
+            EXPECT_NE(answer.error.value_or("").find(std::to_string(silent.port)), std::string::npos) << *answer.error;
+            EXPECT_EQ(keyOf(silent.heads().front()), "");
+        }
+    }
+    // The save's key was the same on both servers.
+    ASSERT_EQ(next.saveKeys.size(), 1u);
+    EXPECT_TRUE(rpc::validIdempotencyKey(next.saveKeys.front())) << next.saveKeys.front();
+
+    // A write that never reached a server goes to the next one too; with one server there is no next.
+    services.setServers({{QStringLiteral("127.0.0.1"), closedPort()}, {QStringLiteral("127.0.0.1"), next.port}});
+    host::NetConnection net(services, QStringLiteral("ORE00200.rdmEncomenda"));
+    EXPECT_EQ(net.call(QStringLiteral("GetPrxEncomenda"), {}).error.value_or(""), "Filial sem contador.");
+    const int alone = closedPort();
+    services.setServer(QStringLiteral("127.0.0.1"), alone);
+    EXPECT_EQ(net.call(QStringLiteral("Lookup"), lookup).httpStatus, 0);
+    EXPECT_EQ(services.WebPort(), alone);
+}
+
+TEST_F(NetConnectionTest, ASavesRetryCarriesTheKeyItWasFirstSentWith)
+{
+    LoopbackServer next;
+    SilentServer silent;
+    services.setSessionToken(QStringLiteral("tok"));
+    services.setServers({{QStringLiteral("127.0.0.1"), silent.port}, {QStringLiteral("127.0.0.1"), next.port}});
+    host::NetConnection net(services, QStringLiteral("ORE00200.rdmEncomenda"));
+    ASSERT_TRUE(net.call(QStringLiteral("SetEncomenda"), {}).ok());
+    ASSERT_TRUE(net.call(QStringLiteral("SetEncomenda"), {}).ok());
+    ASSERT_EQ(silent.heads().size(), 1u);
+    ASSERT_EQ(next.saveKeys.size(), 2u);
+    EXPECT_EQ(keyOf(silent.heads().front()), next.saveKeys[0]);
+    EXPECT_NE(next.saveKeys[1], next.saveKeys[0]) << "each save a key of its own";
 }
 
 TEST_F(NetConnectionTest, CallsCarryTheSessionAndServerErrorsComeBackAsAnswers)

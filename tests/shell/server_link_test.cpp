@@ -5,6 +5,7 @@
 #include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/net_connection.h"
+#include "rpc/rpc_server.h"
 #include "server/application_server.h"
 #include "server/embedded_server.h"
 #include "shell/server_link.h"
@@ -68,6 +69,67 @@ TEST(ServerLinkTest, RefusesWhatIsNoAddressAndKeepsTheOldOne)
         EXPECT_EQ(services.WebURL(), QStringLiteral("anterior"));
         EXPECT_EQ(services.WebPort(), 1234);
     }
+}
+
+TEST(ServerLinkTest, ReadsAListOfServersInItsOrder)
+{
+    using Address = host::HostServices::ServerAddress;
+    const struct {
+        const char* typed;
+        QList<Address> servers;
+    } cases[] = {
+        {"a:9000,b:9001", {{"a", 9000, false}, {"b", 9001, false}}},
+        {" https://a:8443 , b ,", {{"a", 8443, true}, {"b", 8470, false}}},
+        {"a:9000, a:9000, c", {{"a", 9000, false}, {"c", 8470, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host::HostServices services;
+        shell::ServerLink link(services);
+        link.connectTo(QString::fromUtf8(c.typed));
+        EXPECT_EQ(services.servers(), c.servers);
+        EXPECT_EQ(services.WebURL(), c.servers.front().host) << "the first is used first";
+        EXPECT_EQ(services.WebPort(), c.servers.front().port);
+    }
+    // One address that is none refuses the whole list, naming it.
+    host::HostServices services;
+    services.setServer(QStringLiteral("anterior"), 1234);
+    shell::ServerLink link(services);
+    try {
+        link.connectTo(QStringLiteral("a:9000, b:0"));
+        ADD_FAILURE() << "accepted";
+    } catch (const host::AbortError& error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("\"b:0\""))) << error.what();
+    }
+    EXPECT_EQ(services.servers(), (QList<Address>{{"anterior", 1234, false}}));
+}
+
+TEST(ServerLinkTest, LogsInOnTheFirstServerThatAnswersAndAGivenUpChangeKeepsTheList)
+{
+    const auto closedPort = [] {
+        rpc::RpcServer probe;
+        return probe.start("127.0.0.1", 0);
+    };
+    const QString demo = testing_support::demoServerAddress();
+    host::HostServices services;
+    shell::ServerLink link(services);
+    link.connectTo(QStringLiteral("127.0.0.1:%1,127.0.0.1:%2,%3").arg(closedPort()).arg(closedPort()).arg(demo));
+    link.login(demoOperator, demoPassword);
+    EXPECT_EQ(services.Operador(), QStringLiteral("000000000001"));
+    EXPECT_EQ(link.address(), demo);
+
+    const shell::ServerLink::Session before = link.session();
+    link.connectTo(QStringLiteral("127.0.0.1:%1,127.0.0.1:%2").arg(closedPort()).arg(closedPort()));
+    try {
+        link.login(demoOperator, demoPassword);
+        ADD_FAILURE() << "logged in with no server up";
+    } catch (const host::AbortError& error) {
+        EXPECT_TRUE(error.text().startsWith(QStringLiteral("Não foi possível conectar"))) << error.what();
+    }
+    link.restore(before);
+    EXPECT_EQ(services.servers().size(), 3);
+    EXPECT_EQ(link.address(), demo);
+    EXPECT_TRUE(services.suite().call(QStringLiteral("ServerInfo"), {}).ok()) << "the session before serves on";
 }
 
 TEST(ServerLinkTest, LogsInAndFillsTheServices)

@@ -3,7 +3,6 @@
 #include "rpc/errors.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -133,7 +132,10 @@ std::optional<std::int64_t> takeFrom(Block& block)
 
 std::string handOutOrderNumber(Store& store, std::string_view branch, std::string_view session)
 {
-    assert(!store.inTransaction() && "a block reservation must commit on its own");
+    // Inside a call's own transaction (a remembered call) a block could be cached and then
+    // rolled back, and its numbers handed out twice: one number is taken in that transaction.
+    if (store.inTransaction())
+        return tenDigits(advanceCounter(store, branch, "ORCAEVENTO", kHighestOrderInUse, 1));
     const std::shared_ptr<Block> block = blockOf(store, branch, session);
     if (const auto number = takeFrom(*block))
         return tenDigits(*number);

@@ -30,8 +30,9 @@ namespace server::methods {
 inline constexpr std::int64_t orderNumberBlock = 20;
 
 /// Next order number of the branch for the session with token digest `session` (empty: none, a
-/// number for the store's own use), ten digits ("0000000042"). Outside any transaction of the
-/// calling thread: a block reservation commits on its own.
+/// number for the store's own use), ten digits ("0000000042"): from a block bound to the session
+/// and reserved in a transaction of its own, or, inside a transaction of the calling thread, taken
+/// in that one.
 std::string handOutOrderNumber(Store& store, std::string_view branch, std::string_view session);
 /// Whether `number` is one of this store's numbers for the session still waiting to be handed out.
 bool heldBack(Store& store, std::string_view branch, std::string_view number, std::string_view session);
