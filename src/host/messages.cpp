@@ -189,6 +189,7 @@ const TMessages& hostMessages()
         "EXP_GRAVADO|Arquivo gravado: %s (%s %s).\n"
         "EXP_GRAVADOS|Arquivos gravados: %s (%s %s) e %s (%s %s).\n"
         "EXP_FALHA|Não foi possível gravar o arquivo %s: %s. Nenhum arquivo foi gravado.\n"
+        "EXP_SUBSTITUI|O arquivo %s já existe. Deseja substituí-lo?\n"
         "EXP_EDICAO|Confirme ou cancele a alteração em andamento antes de exportar.\n"
         "EXP_REGISTROS|registros\n"));
     return catalogue;

@@ -5,7 +5,7 @@
 #include "data/text_util.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
 
 namespace host::csv {
 
@@ -58,15 +58,9 @@ void appendDate(std::string& out, data::Date date)
 {
     int year = 0, month = 0, day = 0;
     date.toYmd(year, month, day);
-    appendTwoDigits(out, day);
-    out.push_back('/');
-    appendTwoDigits(out, month);
-    out.push_back('/');
-    char buf[8];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, year);
-    if (ec == std::errc())
-        out.append(std::string(static_cast<std::size_t>(4 - std::min<std::ptrdiff_t>(4, end - buf)), '0'))
-            .append(buf, end);
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%02d/%02d/%04d", day, month, year);
+    out.append(text, static_cast<std::size_t>(std::max(0, length)));
 }
 
 }  // namespace

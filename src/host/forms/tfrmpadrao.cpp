@@ -426,11 +426,18 @@ bool TfrmPadrao::chooseExportFile(QString& path, const ListExportDetail* detail,
         else
             chooser.layout()->addWidget(details);
     }
+    // The replace question is ours: it goes through the host's boxes and names the details' file too.
+    chooser.setOption(QFileDialog::DontConfirmOverwrite);
     if (DialogHook::exec(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return false;
     path = chooser.selectedFiles().constFirst();
     withDetail = details && details->isChecked();
-    return true;
+    QStringList existing;
+    for (const QString& file : {path, withDetail ? ListExport::detailPath(path, detail->name) : QString()})
+        if (!file.isEmpty() && QFileInfo::exists(file))
+            existing << QDir::toNativeSeparators(file);
+    return existing.isEmpty() ||
+           confirmDiscard(m.Format(QStringLiteral("EXP_SUBSTITUI"), {existing.join(QStringLiteral(", "))}));
 }
 
 void TfrmPadrao::mnuFolhaDadosClick()

@@ -174,6 +174,32 @@ TEST_F(ListExportTest, ItemsFollowInASecondFileInTheListsOrder)
                                                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(itemsPath))});
 }
 
+TEST_F(ListExportTest, AnExistingFileIsReplacedOnlyWhenTheClerkSaysSo)
+{
+    const QString path = folder.filePath(QStringLiteral("lista.csv"));
+    const QString itemsPath = folder.filePath(QStringLiteral("lista-itens.csv"));
+    QFile old(itemsPath);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("antigo");
+    old.close();
+    const QString question = QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?").arg(QDir::toNativeSeparators(itemsPath));
+    answerSave(path, true);
+    DialogHook::answer(host::mrNo);
+    screen->mnuExportar()->trigger();
+    EXPECT_EQ(DialogHook::messages(), QStringList{question});
+    EXPECT_EQ(read(itemsPath), QByteArray("antigo"));
+    EXPECT_FALSE(QFile::exists(path));
+
+    DialogHook::clearShown();
+    answerSave(path, true);
+    DialogHook::answer(host::mrYes);
+    screen->mnuExportar()->trigger();
+    ASSERT_EQ(DialogHook::messages().size(), 2);
+    EXPECT_EQ(DialogHook::messages().constFirst(), question);
+    EXPECT_EQ(read(path), QByteArray(expectedOrders));
+    EXPECT_TRUE(read(itemsPath).startsWith("\xEF\xBB\xBFNr. Encomenda;Produto;Qtde\r\n"));
+}
+
 TEST_F(ListExportTest, TheSaveDialogSuggestsTheDocumentsFolderAndTodaysDate)
 {
     QString suggested;
