@@ -11,9 +11,15 @@ namespace host::csv {
 
 namespace {
 
-bool digitsOnly(std::string_view text)
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// Digits with the marks a spreadsheet reads into numbers, dates and times: "0000000005",
+/// "1.010.001", "12/03", "-5".
+bool numberLike(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::any_of(text.begin(), text.end(), isDigit) && std::all_of(text.begin(), text.end(), [](char c) {
+               return isDigit(c) || std::string_view(".,/:-").find(c) != std::string_view::npos;
+           });
 }
 
 bool startsLikeFormula(std::string_view text)
@@ -68,7 +74,7 @@ void appendDate(std::string& out, data::Date date)
 void appendText(std::string& out, std::string_view text)
 {
     text = data::text_util::withoutTrailingBlanks(text);
-    if (digitsOnly(text)) {
+    if (numberLike(text)) {
         out.append("=\"").append(text).append("\"");
         return;
     }

@@ -5,9 +5,10 @@
 //   dot; dates dd/mm/yyyy, date-times dd/mm/yyyy hh:mm; a null value is an empty field;
 // - texts as the list shows them (a code's text where the field names one), without their
 //   trailing blanks, quoted when they hold ";", a quote or a line break (quotes doubled);
-// - a text of digits only (an order number with its leading zeros, a code) goes out as
-//   ="0000000005": spreadsheets keep that as the text, where a bare 0000000005 would become the
-//   number 5 and a long code a rounded number;
+// - a text a spreadsheet would read as a number, a date or a time (digits and . , / : -: an order
+//   number with its leading zeros, a product code "1.010.001") goes out as ="0000000005":
+//   spreadsheets keep that as the text, where a bare 0000000005 would become the number 5, a
+//   long code a rounded number and "1.010.001" the number 1010001;
 // - a text that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or a
 //   carriage return) goes out behind an apostrophe, so opening a list never runs what was typed.
 

@@ -54,7 +54,7 @@ data::DataPacket orders()
     data::DataPacket packet(orderFields());
     packet.addRow({"0000000005", "A", "José; \"Zé\" da Silva", 1234.5, 3, day(2026, 12, 31), at(2027, 1, 4, 9, 30), "x"});
     packet.addRow({"0000000017", "B", "Ação\nLinha 2", -7.25, nullptr, nullptr, nullptr, "y"});
-    packet.addRow({"A1", "", "=1+1", 0.1, 0, day(2027, 2, 1), at(2027, 2, 1, 0, 5), "z"});
+    packet.addRow({"1.010.001", "", "=1+1", 0.1, 0, day(2027, 2, 1), at(2027, 2, 1, 0, 5), "z"});
     return packet;
 }
 
@@ -63,7 +63,7 @@ const char* const expectedOrders =
     "Nr. Encomenda;Seq.;Cliente;Valor;Qtde;Data;Entrega\r\n"
     "=\"0000000005\";A;\"José; \"\"Zé\"\" da Silva\";1234,50;3;31/12/2026;04/01/2027 09:30\r\n"
     "=\"0000000017\";B;\"Ação\nLinha 2\";-7,25;;;\r\n"
-    "A1;;'=1+1;0,10;0;01/02/2027;01/02/2027 00:05\r\n";
+    "=\"1.010.001\";;'=1+1;0,10;0;01/02/2027;01/02/2027 00:05\r\n";
 
 data::FieldDefs itemFields()
 {
