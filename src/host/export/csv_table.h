@@ -42,7 +42,6 @@ public:
     TableWriter(const data::RecordSet& rows, std::vector<Column> columns);
 
     const data::RecordSet& rows() const { return rows_; }
-    const std::vector<Column>& columns() const { return columns_; }
 
     /// The header line: the columns' titles.
     void appendHeader(std::string& out) const;
