@@ -179,7 +179,19 @@ const TMessages& hostMessages()
         "COD_MASCARA|Código %s não confere com a máscara %s.\n"
         "PROD_FILIAL|Filial %s\n"
         "OPER_SESSAO|O acesso do operador %s só pode ser consultado na sessão dele.\n"
-        "PROD_CONTENDO| - contendo \"%s\"\n"));
+        "PROD_CONTENDO| - contendo \"%s\"\n"
+        "EXP_MENU|&Exportar...\n"
+        "EXP_TITULO|Exportar lista\n"
+        "EXP_TIPO|Planilha CSV (*.csv)\n"
+        "EXP_DETALHE|Exportar também os %s (arquivo %s)\n"
+        "EXP_PROGRESSO|Exportando %s...\n"
+        "EXP_CANCELAR|Cancelar\n"
+        "EXP_GRAVADO|Arquivo gravado: %s (%s %s).\n"
+        "EXP_GRAVADOS|Arquivos gravados: %s (%s %s) e %s (%s %s).\n"
+        "EXP_FALHA|Não foi possível gravar o arquivo %s: %s. Nenhum arquivo foi gravado.\n"
+        "EXP_SUBSTITUI|O arquivo %s já existe. Deseja substituí-lo?\n"
+        "EXP_EDICAO|Confirme ou cancele a alteração em andamento antes de exportar.\n"
+        "EXP_REGISTROS|registros\n"));
     return catalogue;
 }
 

@@ -10,11 +10,19 @@
 #include "host/messages.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
@@ -41,15 +49,19 @@ struct TfrmPadrao::Private {
     TMessages msgPadrao;
     TMessages msgGeral{QString::fromUtf8(generalCatalogue)};
     int screenButtons = 0;  ///< buttons the screen added after the base ones
+    QAction* mnuExportar = nullptr;
+    QMenu* mnuListaDados = nullptr;
 };
 
 TfrmPadrao::TfrmPadrao(HostServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), d_(std::make_unique<Private>())
 {
     buildFrame();
+    buildExport();
     connectCommands();
     followRecordSet();
     habilitaComandos();
+    habilitaExportar();
     // A field focused from code (after a message, by a check that failed) is scrolled into
     // view as Tab does, so the clerk sees where the focus went.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -83,7 +95,9 @@ QAction* TfrmPadrao::mnuConfirmar() const { return d_->ui.mnuConfirmar; }
 QAction* TfrmPadrao::mnuCancelar() const { return d_->ui.mnuCancelar; }
 QAction* TfrmPadrao::mnuVerificar() const { return d_->ui.mnuVerificar; }
 QAction* TfrmPadrao::mnuImprimir() const { return d_->ui.mnuImprimir; }
+QAction* TfrmPadrao::mnuExportar() const { return d_->mnuExportar; }
 QAction* TfrmPadrao::mnuSair() const { return d_->ui.mnuSair; }
+QMenu* TfrmPadrao::mnuListaDados() const { return d_->mnuListaDados; }
 
 QWidget* TfrmPadrao::tlbPadrao() const { return d_->ui.tlbPadrao; }
 QToolButton* TfrmPadrao::sbtIncluir() const { return d_->ui.sbtIncluir; }
@@ -142,6 +156,38 @@ void TfrmPadrao::buildFrame()
     mnuFolhaDados()->setChecked(true);
 }
 
+void TfrmPadrao::buildExport()
+{
+    const TMessages& m = hostMessages();
+    d_->mnuExportar = new QAction(m.Msg(QStringLiteral("EXP_MENU")), this);
+    d_->mnuExportar->setObjectName(QStringLiteral("mnuExportar"));
+    // After the pages, apart from leaving the screen.
+    QAction* separator = new QAction(this);
+    separator->setSeparator(true);
+    mnuOperacao()->insertAction(mnuSair(), d_->mnuExportar);
+    mnuOperacao()->insertAction(d_->mnuExportar, separator);
+
+    d_->mnuListaDados = new QMenu(this);
+    d_->mnuListaDados->setObjectName(QStringLiteral("mnuListaDados"));
+    d_->mnuListaDados->setAccessibleName(m.Msg(QStringLiteral("EXP_TITULO")));
+    d_->mnuListaDados->addAction(d_->mnuExportar);
+    dbgPadrao()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgPadrao(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        runGuarded([&] {
+            habilitaExportar();
+            d_->mnuListaDados->popup(dbgPadrao()->viewport()->mapToGlobal(at));
+        });
+    });
+    // The screen's own enabling rule may not know this command: the menu asks as it opens.
+    connect(mnuOperacao(), &QMenu::aboutToShow, this, guarded([this] { habilitaExportar(); }));
+    connect(d_->mnuExportar, &QAction::triggered, this, [this] { runCommand([this] { mnuExportarClick(); }); });
+}
+
+void TfrmPadrao::habilitaExportar()
+{
+    d_->mnuExportar->setEnabled(exportAllowed());
+}
+
 void TfrmPadrao::connectCommands()
 {
     const auto bind = [this](QToolButton* button, QAction* action, void (TfrmPadrao::*command)()) {
@@ -170,6 +216,13 @@ void TfrmPadrao::connectCommands()
 void TfrmPadrao::followRecordSet()
 {
     connect(d_->dts, &DataSource::stateChanged, this, [this] { runCommand([this] { dtsPadraoStateChange(); }); });
+    connect(d_->dts, &DataSource::stateChanged, this, guarded([this] { habilitaExportar(); }));
+    connect(d_->dts, &DataSource::notified, this, [this](data::Notification what, int, int) {
+        if (what == data::Notification::DataReplaced || what == data::Notification::RowInserted ||
+            what == data::Notification::RowRemoved || what == data::Notification::Opened ||
+            what == data::Notification::Closed)
+            runGuarded([this] { habilitaExportar(); });
+    });
     // Rows coming and going change what Change and Delete can act on.
     connect(d_->dts, &DataSource::notified, this, [this](data::Notification what, int, int) {
         if (what == data::Notification::DataReplaced || what == data::Notification::RowInserted ||
@@ -333,6 +386,83 @@ void TfrmPadrao::sbtImprimirClick()
     DialogHook::exec(preview);
 }
 
+void TfrmPadrao::mnuExportarClick()
+{
+    const TMessages& m = hostMessages();
+    data::RecordSet& rs = currentRow(*this);
+    if (!exportAllowed())
+        throw AbortError(m.Msg(QStringLiteral("EXP_EDICAO")));
+    const QString name = exportName();
+    const std::optional<ListExportDetail> detail = exportDetail();
+
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    QString path = QDir(documents).filePath(
+        QStringLiteral("%1-%2.csv").arg(name, QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    bool withDetail = false;
+    if (!chooseExportFile(path, detail ? &*detail : nullptr, withDetail))
+        return;
+
+    // The list's columns as the grid shows them, under the grid's titles.
+    std::vector<csv::Column> columns;
+    const DBGridModel& grid = dbgPadrao()->gridModel();
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        const int field = grid.fieldIndex(column);
+        if (field >= 0)
+            columns.push_back({static_cast<std::size_t>(field),
+                               grid.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString()});
+    }
+    ListExport job(rs, std::move(columns), withDetail ? &*detail : nullptr);
+    const ListExportResult done = job.run(this, path, m.Format(QStringLiteral("EXP_PROGRESSO"), {name}));
+    if (done.cancelled)
+        return;
+    const QString text =
+        done.detailPath.isEmpty()
+            ? m.Format(QStringLiteral("EXP_GRAVADO"),
+                       {QDir::toNativeSeparators(done.path), QString::number(done.rows), name})
+            : m.Format(QStringLiteral("EXP_GRAVADOS"),
+                       {QDir::toNativeSeparators(done.path), QString::number(done.rows), name,
+                        QDir::toNativeSeparators(done.detailPath), QString::number(done.detailRows), detail->name});
+    DialogHook::message(MsgType::Information, text, {{m.Msg(QStringLiteral("BTN_OK")), mrOk}}, mrOk);
+}
+
+bool TfrmPadrao::chooseExportFile(QString& path, const ListExportDetail* detail, bool& withDetail)
+{
+    const TMessages& m = hostMessages();
+    QFileDialog chooser(this, m.Msg(QStringLiteral("EXP_TITULO")), path, m.Msg(QStringLiteral("EXP_TIPO")));
+    chooser.setObjectName(QStringLiteral("dlgExportar"));
+    chooser.setAccessibleName(m.Msg(QStringLiteral("EXP_TITULO")));
+    // The question about the details sits in the dialog itself, which the system's dialog has no room for.
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setDefaultSuffix(QStringLiteral("csv"));
+    chooser.selectFile(QFileInfo(path).fileName());
+    QCheckBox* details = nullptr;
+    if (detail) {
+        details = new QCheckBox(m.Format(QStringLiteral("EXP_DETALHE"),
+                                         {detail->name, QStringLiteral("…-%1.csv").arg(detail->name)}),
+                                &chooser);
+        details->setObjectName(QStringLiteral("chkExportarDetalhe"));
+        details->setAccessibleName(details->text());
+        if (auto* grid = qobject_cast<QGridLayout*>(chooser.layout()))
+            grid->addWidget(details, grid->rowCount(), 0, 1, grid->columnCount());
+        else
+            chooser.layout()->addWidget(details);
+    }
+    // The replace question is ours: it goes through the host's boxes and names the details' file too.
+    chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    if (DialogHook::exec(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return false;
+    path = chooser.selectedFiles().constFirst();
+    withDetail = details && details->isChecked();
+    QStringList existing;
+    for (const QString& file : {path, withDetail ? ListExport::detailPath(path, detail->name) : QString()})
+        if (!file.isEmpty() && QFileInfo::exists(file))
+            existing << QDir::toNativeSeparators(file);
+    return existing.isEmpty() ||
+           confirmDiscard(m.Format(QStringLiteral("EXP_SUBSTITUI"), {existing.join(QStringLiteral(", "))}));
+}
+
 void TfrmPadrao::mnuFolhaDadosClick()
 {
     showPage(tshFolhaDados());
@@ -357,6 +487,22 @@ QString TfrmPadrao::discardQuestion(Discard what) const
     case Discard::Close: break;
     }
     return msgGeral().Msg(QStringLiteral("Fech"));
+}
+
+QString TfrmPadrao::exportName() const
+{
+    return hostMessages().Msg(QStringLiteral("EXP_REGISTROS"));
+}
+
+std::optional<ListExportDetail> TfrmPadrao::exportDetail() const
+{
+    return std::nullopt;
+}
+
+bool TfrmPadrao::exportAllowed() const
+{
+    const data::RecordSet* rs = recordSetPadrao();
+    return rs && rs->active() && rs->state() == data::DataSetState::Browse && !rs->isEmpty();
 }
 
 void TfrmPadrao::dtsPadraoStateChange()

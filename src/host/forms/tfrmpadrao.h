@@ -40,12 +40,19 @@
 //   screen names its record there. Every such question defaults to "Não" (confirmDiscard).
 //
 // Each base button's tooltip names its command and the command's shortcut ("Incluir (F2)").
+//
+// Export ("Exportar...", menu mnuOperacao and the list grid's context menu): the list's rows, in
+// the list's order and columns, to a CSV file a spreadsheet opens (host/export/list_export.h);
+// with the screen's details (exportDetail) in a second file when the save dialog's check box asks
+// for them. Usable while exportAllowed: the base rule is a browsing record set with rows.
+
+#include "host/export/list_export.h"
 
 #include <QMainWindow>
 
 #include <functional>
-
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -98,7 +105,10 @@ public:
     QAction* mnuCancelar() const;
     QAction* mnuVerificar() const;
     QAction* mnuImprimir() const;
+    QAction* mnuExportar() const;
     QAction* mnuSair() const;
+    /// The list grid's context menu (mnuExportar).
+    QMenu* mnuListaDados() const;
 
     /// The button bar: the base buttons, then the screen's (addToolButton), then the navigator.
     QWidget* tlbPadrao() const;
@@ -156,6 +166,10 @@ public slots:
     virtual void sbtVerificarClick();
     /// Print: a preview of the list page's rows (visible fields of dtsPadrao's record set).
     virtual void sbtImprimirClick();
+    /// Export: asks for the file (documents folder, "<exportName>-AAAAMMDD.csv") and whether the
+    /// details go too, writes under a progress bar with Cancel, then says where the files went
+    /// and how many rows they hold.
+    virtual void mnuExportarClick();
     /// Brings the list page / the form page to the front.
     virtual void mnuFolhaDadosClick();
     virtual void mnuFormularioClick();
@@ -167,6 +181,14 @@ protected:
     /// "ExclNome" naming the navigator's caption when it shows one), "Canc" and "Fech"; a screen
     /// overrides it to name its record ("Confirma a exclusão da encomenda 0000000002/00?").
     virtual QString discardQuestion(Discard what) const;
+    /// The export's name for the list's rows: the file's base name and the noun the texts use
+    /// ("encomendas"). The base version gives "registros".
+    virtual QString exportName() const;
+    /// The details the export can write beside the list; the base screen has none.
+    virtual std::optional<ListExportDetail> exportDetail() const;
+    /// Whether the list may go out now. The base rule: dtsPadrao's record set open, browsing
+    /// and with rows.
+    virtual bool exportAllowed() const;
     virtual void dtsPadraoStateChange();
     virtual bool pgcPadraoChanging(QWidget* from, QWidget* to);
     virtual void pgcPadraoChange();
@@ -189,6 +211,10 @@ private:
     void buildFrame();
     void connectCommands();
     void followRecordSet();
+    void buildExport();
+    void habilitaExportar();
+    /// The save dialog: false when it was cancelled; `withDetail` is the check box's answer.
+    bool chooseExportFile(QString& path, const ListExportDetail* detail, bool& withDetail);
 };
 
 }  // namespace host

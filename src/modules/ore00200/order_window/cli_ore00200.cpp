@@ -24,6 +24,7 @@
 #include "order_window/operations/order_deleting.h"
 #include "order_window/operations/order_editing.h"
 #include "order_window/operations/order_printing.h"
+#include "order_window/order_export.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/payment/payment_page.h"
 #include "order_window/shell/branch_panel.h"
@@ -231,6 +232,14 @@ QString TfrmEncomenda::discardQuestion(Discard what) const {
     if (what != Discard::Delete || !header.active() || header.isEmpty()) return host::TfrmPadrao::discardQuestion(what);
     const OrderKey key = OrderKey::of(*context_);
     return msgPadrao().Format(QStringLiteral("EXCL_ENCOMENDA"), {key.number, key.sequence});
+}
+
+QString TfrmEncomenda::exportName() const { return msgPadrao().Msg(QStringLiteral("EXP_ENCOMENDAS")); }
+
+std::optional<host::ListExportDetail> TfrmEncomenda::exportDetail() const { return itemsExport(*context_); }
+
+bool TfrmEncomenda::exportAllowed() const {
+    return host::TfrmPadrao::exportAllowed() && context_ && detailsAtRest(*context_);
 }
 
 void TfrmEncomenda::FormClose() {

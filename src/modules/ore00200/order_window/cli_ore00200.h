@@ -96,6 +96,10 @@ protected:
     void habilitaComandos() override;
     /// Deleting an order names it: "Confirma a exclusão da encomenda 0000000002/00?".
     QString discardQuestion(Discard what) const override;
+    /// The list goes out as "encomendas", its items beside it; not while an item is in edit.
+    QString exportName() const override;
+    std::optional<host::ListExportDetail> exportDetail() const override;
+    bool exportAllowed() const override;
     void FormClose() override;
     void showEvent(QShowEvent* event) override;
 
