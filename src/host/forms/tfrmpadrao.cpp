@@ -133,9 +133,9 @@ void TfrmPadrao::buildFrame()
 void TfrmPadrao::connectCommands()
 {
     const auto bind = [this](QToolButton* button, QAction* action, void (TfrmPadrao::*command)()) {
-        const auto run = [this, command] { runCommand([this, command] { (this->*command)(); }); };
-        connect(button, &QToolButton::clicked, this, run);
-        connect(action, &QAction::triggered, this, run);
+        const auto run = [this, command] { (this->*command)(); };
+        connectGuarded(button, &QToolButton::clicked, this, run);
+        connectGuarded(action, &QAction::triggered, this, run);
     };
     bind(sbtIncluir(), mnuIncluir(), &TfrmPadrao::sbtIncluirClick);
     bind(sbtAlterar(), mnuAlterar(), &TfrmPadrao::sbtAlterarClick);
@@ -144,35 +144,31 @@ void TfrmPadrao::connectCommands()
     bind(sbtCancelar(), mnuCancelar(), &TfrmPadrao::sbtCancelarClick);
     bind(sbtVerificar(), mnuVerificar(), &TfrmPadrao::sbtVerificarClick);
     bind(sbtImprimir(), mnuImprimir(), &TfrmPadrao::sbtImprimirClick);
-    connect(mnuFolhaDados(), &QAction::triggered, this, [this] {
-        runCommand([this] { mnuFolhaDadosClick(); });
-    });
-    connect(mnuFormulario(), &QAction::triggered, this, [this] {
-        runCommand([this] { mnuFormularioClick(); });
-    });
+    connectGuarded(mnuFolhaDados(), &QAction::triggered, this, [this] { mnuFolhaDadosClick(); });
+    connectGuarded(mnuFormulario(), &QAction::triggered, this, [this] { mnuFormularioClick(); });
     connect(sbtSair(), &QToolButton::clicked, this, &TfrmPadrao::closeScreen);
     connect(mnuSair(), &QAction::triggered, this, &TfrmPadrao::closeScreen);
-    connect(dbnPadrao(), &DBNavigator::clicked, this, [this] { runCommand([this] { dbnPadraoClick(); }); });
+    connectGuarded(dbnPadrao(), &DBNavigator::clicked, this, [this] { dbnPadraoClick(); });
 }
 
 void TfrmPadrao::followRecordSet()
 {
-    connect(d_->dts, &DataSource::stateChanged, this, [this] { runCommand([this] { dtsPadraoStateChange(); }); });
+    connectGuarded(d_->dts, &DataSource::stateChanged, this, [this] { dtsPadraoStateChange(); });
     // Rows coming and going change what Change and Delete can act on.
-    connect(d_->dts, &DataSource::notified, this, [this](data::Notification what, int, int) {
+    connectGuarded(d_->dts, &DataSource::notified, this, [this](data::Notification what, int, int) {
         if (what == data::Notification::DataReplaced || what == data::Notification::RowInserted ||
             what == data::Notification::RowRemoved)
-            runCommand([this] { habilitaComandos(); });
+            habilitaComandos();
     });
     pgcPadrao()->onChanging = [this](QWidget* from, QWidget* to) {
         bool allowed = false;
         runCommand([&] { allowed = pgcPadraoChanging(from, to); });
         return allowed;
     };
-    connect(pgcPadrao(), &PageControl::pageChanged, this, [this](QWidget* page) {
+    connectGuarded(pgcPadrao(), &PageControl::pageChanged, this, [this](QWidget* page) {
         mnuFolhaDados()->setChecked(page == tshFolhaDados());
         mnuFormulario()->setChecked(page == tshFormulario());
-        runCommand([this] { pgcPadraoChange(); });
+        pgcPadraoChange();
     });
 }
 

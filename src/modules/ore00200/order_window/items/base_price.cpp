@@ -82,9 +82,9 @@ BasePrice::BasePrice(EncomendaContext& context, ItemEntry& entry, ScreenState& s
     auto& ui = ctx_.ui;
     Vd_Numericos(ui.dbePrcBase);
     // dbePrcBaseEnter: the code as it was, to tell on leaving whether it changed.
-    connect(ui.dbePrcBase, &host::BoundLineEdit::enter, this, [this] { ctx_.state.stPrecoBase = shortText(ctx_.ui.dbePrcBase->Text()); });
+    host::connectGuarded(ui.dbePrcBase, &host::BoundLineEdit::enter, this, [this] { ctx_.state.stPrecoBase = shortText(ctx_.ui.dbePrcBase->Text()); });
     // dbePrcBaseChange: a code being typed has no description yet.
-    connect(ui.dbePrcBase, &QLineEdit::textEdited, this, [this] {
+    host::connectGuarded(ui.dbePrcBase, &QLineEdit::textEdited, this, [this] {
         data::RecordSet& header = ctx_.cdsOrcaEvento;
         if (header.editing())
             header.field("DSPRECOBASE").clear();
@@ -95,15 +95,12 @@ BasePrice::BasePrice(EncomendaContext& context, ItemEntry& entry, ScreenState& s
     connect(ui.dbePrcBase, &host::BoundLineEdit::exit, this, [this] { dbePrcBaseExit(); });
     ui.btnPrcBase->setLookup(&qryPrecoBase_);
     connect(ui.btnPrcBase, &host::BtnPesquisa::afterPesq, this, [this] { btnPrcBaseAfterPesq(); });
-    // panItemPrecoExit: the focus moved from the price panel to another control of the window.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+    // panItemPrecoExit: the focus moved from the price panel to another control of the window
+    // (heard once the focus has settled: a code that failed its check takes the focus back).
+    host::connectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
         QWidget* panel = ctx_.ui.panItemPreco;
         if (!from || !to || !panel->isAncestorOf(from) || panel->isAncestorOf(to) || !ctx_.window.isAncestorOf(to)) return;
-        // After the focus change has finished: a code that failed its check takes the focus back.
-        QTimer::singleShot(0, this, [this] {
-            QWidget* focus = QApplication::focusWidget();
-            if (focus && !ctx_.ui.panItemPreco->isAncestorOf(focus)) host::runGuarded([this] { panItemPrecoExit(); });
-        });
+        panItemPrecoExit();
     });
 }
 

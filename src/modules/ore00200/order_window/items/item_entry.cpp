@@ -73,7 +73,7 @@ ItemEntry::ItemEntry(EncomendaContext& context, ScreenState& screenState, LeadTi
     grid->onKeyPress = [this](QChar& key) { dbgItemOrcaKeyPress(key); };
     connect(grid, &host::DBGrid::colExit, this, [this] { dbgItemOrcaColExit(); });
     connect(grid, &host::DBGrid::editButtonClick, this, [this] { dbgItemOrcaEditButtonClick(); });
-    connect(ctx_.dtsItemOrcaEven, &host::DataSource::stateChanged, this, [this] { dtsItemOrcaEvenStateChange(); });
+    host::connectGuarded(ctx_.dtsItemOrcaEven, &host::DataSource::stateChanged, this, [this] { dtsItemOrcaEvenStateChange(); });
 }
 
 ItemEntry::~ItemEntry() {

@@ -8,6 +8,7 @@
 #include "ui_cli_ore00200.h"
 
 #include "data/text_util.h"
+#include "host/error_path.h"
 #include "host/messages.h"
 
 #include <QAction>
@@ -49,9 +50,9 @@ void detachPresentationTexts(EncomendaContext& context) {
 
 ItemPresentation::ItemPresentation(EncomendaContext& context, const EncomendaFrame& frame)
     : QObject(&context.window), ctx_(context) {
-    const auto run = [this] { ctx_.window.runCommand([this] { sbtCadEntregaCruClick(); }); };
-    connect(frame.sbtCadEntregaCru, &QToolButton::clicked, this, run);
-    connect(frame.mnuCadEntregaCru, &QAction::triggered, this, run);
+    const auto run = [this] { sbtCadEntregaCruClick(); };
+    host::connectGuarded(frame.sbtCadEntregaCru, &QToolButton::clicked, this, run);
+    host::connectGuarded(frame.mnuCadEntregaCru, &QAction::triggered, this, run);
 }
 
 void ItemPresentation::sbtCadEntregaCruClick() {
