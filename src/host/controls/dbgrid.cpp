@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 
 namespace host {
 
@@ -305,6 +306,8 @@ void DBGrid::setSelectedField(const QString& fieldName)
     const auto& columns = model_->columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0) {
+            if (inColumnExit_)
+                columnChosenInExit_ = static_cast<int>(i);
             const int row = currentIndex().isValid() ? currentIndex().row() : 0;
             syncing_ = true;
             setCurrentIndex(model_->index(row, static_cast<int>(i)));
@@ -446,8 +449,22 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     };
     if (previous.isValid() && previous.column() != current.column()) {
         selectedColumn_ = previous.column();
-        if (!runGuarded([this] { emit colExit(); })) {
-            revert(model_->index(previous.row(), previous.column()));
+        columnChosenInExit_ = -1;
+        inColumnExit_ = true;
+        std::exception_ptr failure;
+        try {
+            emit colExit();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        inColumnExit_ = false;
+        if (failure) {
+            // The grid is where the clerk corrects the value before the message is shown: its
+            // box moves the focus, and the clerk must come back to that cell.
+            const int column = columnChosenInExit_ >= 0 ? columnChosenInExit_ : previous.column();
+            revert(model_->index(previous.row(), column));
+            selectedColumn_ = column;
+            runGuarded([failure] { std::rethrow_exception(failure); });
             return;
         }
     }

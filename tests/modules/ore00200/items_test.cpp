@@ -311,6 +311,37 @@ INSTANTIATE_TEST_SUITE_P(
                     FloorCase{"CostOneCentBelow", "0002", "9,99", kBelowCost}),
     [](const testing::TestParamInfo<FloorCase>& named) { return std::string(named.param.name); });
 
+// ---- a code typed and left with Tab
+
+TEST_F(Items, TabFromATypedCodeLandsInTheUnitValueOnceAndAPriceCanBeTyped) {
+    startNewOrder();
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    // The clerk types once the click's editor is open.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    typeKeys(QStringLiteral("202002"));
+    {
+        // The box as the clerk meets it: modal, taking the focus from the cell and giving it back.
+        testing_support::RealBoxes boxes;
+        key(Qt::Key_Tab);
+        QTest::qWait(200);
+        EXPECT_EQ(boxes.texts, QStringList{q(kBelowBasePrice)});
+        clickCell("VRITEMORCEVE");
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        EXPECT_TRUE(boxes.texts.size() == 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(itemText("CDARVPROD"), "2.02.002");
+    EXPECT_EQ(grid()->selectedField(), QStringLiteral("VRITEMORCEVE"));
+    EXPECT_EQ(grid()->currentIndex().column(), host::IndiceCol(*grid(), QStringLiteral("VRITEMORCEVE")));
+    typeKeys(QStringLiteral("12,5"));
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+    typeCell("QTITEMORCEVE", QStringLiteral("2"));
+    postRow();
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+    EXPECT_EQ(items().state(), data::DataSetState::Browse);
+    ASSERT_TRUE(locateItem("2.02.002"));
+    EXPECT_DOUBLE_EQ(items().field("VRITEMORCEVE").asFloat(), 12.5);
+}
+
 // ---- numbering
 
 TEST_F(Items, ANewRowIsNumberedAfterTheLargestNumberOfEveryLoadedOrder) {

@@ -462,21 +462,12 @@ TEST_P(WrongSum, IsToldOnceAndTheClerkStaysOnTheTermsWithWhatWasTyped) {
     keys(QStringLiteral("49,99"));
     key(Qt::Key_Tab);
     ASSERT_TRUE(shownMessages().empty()) << shownMessages();
-    // Real boxes, answered as the clerk answers them: their focus moves are part of the road.
-    host::DialogHook::disarm();
-    QStringList boxes;
-    QTimer clerk;
-    QObject::connect(&clerk, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->text();
-            box->defaultButton()->click();
-        }
-    });
-    clerk.start(5);
-    GetParam().leave(*this);
-    QTest::qWait(200);
-    host::DialogHook::arm();
-    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(kSomaPerc)});
+    {
+        testing_support::RealBoxes boxes;
+        GetParam().leave(*this);
+        QTest::qWait(200);
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(kSomaPerc)});
+    }
     EXPECT_EQ(window->pgcPadrao()->activePage(), ui().tshFormPag);
     EXPECT_EQ(header().state(), data::DataSetState::Edit);
     EXPECT_EQ(termsShown(), (Terms{{30, 50}, {60, 49.99}}));

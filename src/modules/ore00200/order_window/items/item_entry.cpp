@@ -25,8 +25,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 
 #include <array>
 
@@ -131,15 +129,8 @@ void ItemEntry::focaColuna(const char* field) {
     auto& ui = ctx_.ui;
     if (ctx_.window.pgcPadrao()->activePage() != ui.tshItens) ctx_.window.showPage(ui.tshItens);
     const QString name = QString::fromLatin1(field);
+    // Inside a column exit that fails, the grid takes the clerk to this column.
     ui.dbgItemOrca->focusField(name);
-    // Leaving a column that fails puts the grid back on the column left: the cell to correct is
-    // selected once that is done.
-    if (inColumnExit_) {
-        QPointer<host::DBGrid> grid = ui.dbgItemOrca;
-        QTimer::singleShot(0, grid, [grid, name] {
-            if (grid) grid->setSelectedField(name);
-        });
-    }
 }
 
 // ---- product
@@ -277,11 +268,6 @@ void ItemEntry::Vd_Quantidade(bool required) {
 // ---- the grid
 
 void ItemEntry::dbgItemOrcaColExit() {
-    struct Flag {
-        bool& flag;
-        explicit Flag(bool& f) : flag(f) { flag = true; }
-        ~Flag() { flag = false; }
-    } inExit(inColumnExit_);
     const QString field = ctx_.ui.dbgItemOrca->selectedField();
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
     if (field == QLatin1String("CDARVPROD")) Vd_CdProduto();
