@@ -613,7 +613,8 @@ void DBGrid::focusOutEvent(QFocusEvent* event)
 void DBGrid::checkFocusLeft()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus == this || isAncestorOf(focus))
+    // A dialog or a box the grid's row opened (a search, a question) is no leaving of the grid.
+    if (!focus || focus == this || isAncestorOf(focus) || focus->window() != window())
         return;
     data::RecordSet* rs = model_->recordSet();
     // A read-only grid only lists the rows: the row being inserted is typed elsewhere (a form).

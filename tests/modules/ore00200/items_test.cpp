@@ -1021,6 +1021,43 @@ TEST_F(Items, TheProductSearchFillsTheRowAtTheTablesValue) {
     EXPECT_EQ(itemText("CDARVPROD"), "2.02.002") << "leaving the cell keeps the code picked";
 }
 
+TEST_F(Items, TheProductSearchFillsTheFreshRowItWasAskedFromAndNoOther) {
+    openItems("0000000005");
+    window->sbtAlterar()->click();
+    ASSERT_EQ(header().state(), data::DataSetState::Edit);
+    showItems();
+    items().moveTo(1);
+    clickCell("QTITEMORCEVE");
+    key(Qt::Key_Down);
+    ASSERT_EQ(items().recordCount(), 3);
+    ASSERT_EQ(items().state(), data::DataSetState::Insert);
+    host::DialogHook::answer([](QDialog& search) {
+        QTest::keyClicks(static_cast<host::PesquisarDialog&>(search).searchBox(), "3.01.001");
+        // The clerk looks at the list a moment: the dialog holds the focus meanwhile.
+        QTest::qWait(50);
+        search.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    clickCell("CDARVPROD");
+    key(Qt::Key_F2);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(host::DialogHook::pending(), 0u);
+    ASSERT_EQ(items().recordCount(), 3) << "the fresh row is still there";
+    EXPECT_EQ(items().recNo(), 2);
+    EXPECT_EQ(itemText("CDARVPROD"), "3.01.001");
+    EXPECT_EQ(itemValue("2.01.001", "QTITEMORCEVE").toDouble(), 1.0) << "the row before keeps its product";
+    EXPECT_EQ(itemValue("2.01.001", "VRITEMORCEVE").toDouble(), 90.0);
+    QApplication::setActiveWindow(window);  // as the desktop does when the dialog closes
+    typeCell("QTITEMORCEVE", QStringLiteral("2"));
+    confirm();
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+    const data::DataPacket stored = storedItems();
+    const auto row = [&](const char* product) { return storedRow(stored, "0000000005", product); };
+    ASSERT_TRUE(row("2.01.001") && row("3.01.001") && row("1.01.002"));
+    EXPECT_EQ(stored.value(*row("2.01.001"), "QTITEMORCEVE").toDouble(), 1.0);
+    EXPECT_EQ(stored.value(*row("2.01.001"), "VRITEMORCEVE").toDouble(), 90.0);
+    EXPECT_EQ(stored.value(*row("3.01.001"), "QTITEMORCEVE").toDouble(), 2.0);
+}
+
 TEST_F(Items, ItemsEnteredInANewAndAnExistingOrderComeBackFromTheServerAsEntered) {
     startNewOrder(4);
     window->focusControl(ui().dbeVendedor);
