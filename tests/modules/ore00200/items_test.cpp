@@ -733,6 +733,63 @@ TEST_F(Items, AProductWithoutAValueInTheNewTableIsListedAndStopsTheRepricing) {
     EXPECT_DOUBLE_EQ(itemValue("9.01.001", "VRITEMORCEVE").toDouble(), 35.0) << "the walk stopped before it";
 }
 
+// ---- repricing with a row in edit
+
+class RepricingWithARowInEdit;
+
+struct RowInEditCase {
+    const char* name;
+    std::function<void(RepricingWithARowInEdit&)> leaveInEdit;
+};
+
+void PrintTo(const RowInEditCase& c, std::ostream* os) { *os << c.name; }
+
+class RepricingWithARowInEdit : public Items, public testing::WithParamInterface<RowInEditCase> {
+public:
+    using Items::clickCell;
+    using Items::items;
+    using Items::key;
+    using Items::locateItem;
+    using Items::typeKeys;
+};
+
+TEST_P(RepricingWithARowInEdit, ListsTheProductsWithoutValueRepricesAndTotalsTheRowsShown) {
+    host::ScreenModules modules(services, {QStringLiteral(TEST_MODULES_DIR)});
+    modules.installLoader();
+    QStringList listed;
+    host::DialogHook::answer([&](QDialog& list) {
+        auto* rows = list.findChild<host::DBGrid*>(QStringLiteral("dbgLinhas"));
+        for (int row = 0; row < rows->model()->rowCount(); ++row) listed << rows->model()->index(row, 0).data().toString();
+    });
+    openItems("0000000001");
+    GetParam().leaveInEdit(*this);
+    ASSERT_TRUE(items().editing());
+    typeCode(ui().dbePrcBase, QStringLiteral("2"));
+    leaveTo(grid());
+    EXPECT_EQ(listed, QStringList{q("1.02.001")}) << "the products without a value are listed";
+    EXPECT_DOUBLE_EQ(itemValue("1.01.001", "VRITEMORCEVE").toDouble(), 58.0) << "repriced";
+    EXPECT_EQ(lastMessage(), q("Produto não cadastrado.")) << "the walk stops at the product without value";
+    double shown = 0;
+    for (int row = 0; row < items().recordCount(); ++row) shown += items().valueAt(row, items().field("VRTOTALITEM").index()).toDouble();
+    EXPECT_NEAR(ui().nedTotLiq->value(), shown, 0.001) << "the total is the rows shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, RepricingWithARowInEdit,
+    testing::Values(RowInEditCase{"AQuantityBeingTyped",
+                                  [](RepricingWithARowInEdit& clerk) {
+                                      ASSERT_TRUE(clerk.locateItem("1.01.001"));
+                                      clerk.clickCell("QTITEMORCEVE");
+                                      clerk.typeKeys(QStringLiteral("5"));
+                                  }},
+                    RowInEditCase{"AFreshRow",
+                                  [](RepricingWithARowInEdit& clerk) {
+                                      clerk.items().last();
+                                      clerk.clickCell("QTITEMORCEVE");
+                                      clerk.key(Qt::Key_Down);
+                                  }}),
+    [](const testing::TestParamInfo<RowInEditCase>& named) { return std::string(named.param.name); });
+
 TEST_F(Items, ATablePickedInTheSearchRepricesToo) {
     openItems("0000000006");
     host::DialogHook::answer([](QDialog& search) {
