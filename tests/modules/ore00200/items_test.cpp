@@ -361,6 +361,12 @@ TEST_F(Items, ANewRowIsNumberedAfterTheLargestNumberOfEveryLoadedOrder) {
     key(Qt::Key_Insert);
     ASSERT_EQ(items().state(), data::DataSetState::Insert);
     EXPECT_EQ(itemText("NRITEMORCEVE"), "0000000005");
+    // A cancelled insert gives its number back.
+    key(Qt::Key_Escape);
+    ASSERT_EQ(items().state(), data::DataSetState::Browse);
+    key(Qt::Key_Insert);
+    ASSERT_EQ(items().state(), data::DataSetState::Insert);
+    EXPECT_EQ(itemText("NRITEMORCEVE"), "0000000005");
 }
 
 // ---- the posting chain
