@@ -47,6 +47,7 @@ TfrmPadrao::TfrmPadrao(HostServices& services, QWidget* parent)
     buildFrame();
     connectCommands();
     followRecordSet();
+    keepFocus();
     habilitaComandos();
 }
 
@@ -169,6 +170,14 @@ void TfrmPadrao::followRecordSet()
         mnuFolhaDados()->setChecked(page == tshFolhaDados());
         mnuFormulario()->setChecked(page == tshFormulario());
         pgcPadraoChange();
+    });
+}
+
+void TfrmPadrao::keepFocus()
+{
+    connectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget* left, QWidget* now) {
+        if (!now && left && isAncestorOf(left) && isVisible() && window()->isActiveWindow())
+            setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -184,6 +184,9 @@ private:
     void buildFrame();
     void connectCommands();
     void followRecordSet();
+    /// A control of the screen losing the focus to none (disabled or gone, after a command) gives
+    /// it to the screen, so that the screen's shortcuts keep working.
+    void keepFocus();
 };
 
 }  // namespace host

@@ -342,6 +342,34 @@ TEST_F(Items, TabFromATypedCodeLandsInTheUnitValueOnceAndAPriceCanBeTyped) {
     EXPECT_DOUBLE_EQ(items().field("VRITEMORCEVE").asFloat(), 12.5);
 }
 
+// ---- the shortcuts after Confirm
+
+TEST_F(Items, AfterConfirmFromTheGridTheShortcutsWorkWhateverHasTheFocus) {
+    openItems("0000000006");
+    typeCell("QTITEMORCEVE", QStringLiteral("3"));
+    ASSERT_EQ(header().state(), data::DataSetState::Edit);
+    key(Qt::Key_F10);
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    ASSERT_EQ(header().state(), data::DataSetState::Browse);
+    for (int round = 0; round < 5; ++round) QApplication::processEvents();
+    // The keys go where the focus is, or to the window when no widget has it.
+    const auto press = [this](Qt::Key k) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_TRUE(target);
+        QTest::keyClick(target, k);
+        QApplication::processEvents();
+    };
+    press(Qt::Key_F3);
+    EXPECT_EQ(header().state(), data::DataSetState::Edit) << "F3 changes the order";
+    press(Qt::Key_F10);
+    ASSERT_EQ(header().state(), data::DataSetState::Browse) << shownMessages();
+    for (int round = 0; round < 5; ++round) QApplication::processEvents();
+    press(Qt::Key_F6);
+    EXPECT_EQ(window->pgcPadrao()->activePage(), window->tshFolhaDados()) << "F6 shows the list";
+    press(Qt::Key_F2);
+    EXPECT_EQ(header().state(), data::DataSetState::Insert) << "F2 starts a new order";
+}
+
 // ---- numbering
 
 TEST_F(Items, ANewRowIsNumberedAfterTheLargestNumberOfEveryLoadedOrder) {
