@@ -64,6 +64,9 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     formScroll->setWidgetResizable(true);
     formScroll->setFrameShape(QFrame::NoFrame);
     formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click on a search button (which takes no focus) must not give the focus to the scroll
+    // area: the code edit left would run its check instead of the search opening.
+    formScroll->setFocusPolicy(Qt::NoFocus);
     formScroll->setWidget(ui_->panFormulario);
     formLayout->addWidget(formScroll);
     for (QWidget* page : {ui_->tshItens, ui_->tshObservacao, ui_->tshFormPag}) pgcPadrao()->addTab(page, page->windowTitle());
