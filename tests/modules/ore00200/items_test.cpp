@@ -935,6 +935,7 @@ TEST_F(Items, TheBulkPresentationChangeAsksAndPostsEveryRowThroughTheChain) {
     const host::ShownDialog asked = host::DialogHook::shown().back();
     EXPECT_EQ(asked.text, q("A apresentação de todos os itens da encomenda será alterada. Escolha a opção desejada."));
     EXPECT_EQ(asked.buttons, (QStringList{q("Preparado"), q("Crú"), q("Desmontado"), q("Cancelar")}));
+    EXPECT_EQ(asked.defaultAnswer, host::mrFirstCustom + 3) << "Enter changes nothing";
     EXPECT_DOUBLE_EQ(ui().nedTotLiq->value(), before);
     EXPECT_EQ(header().state(), data::DataSetState::Browse) << "nothing changed";
 

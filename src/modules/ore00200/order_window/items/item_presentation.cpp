@@ -56,11 +56,13 @@ ItemPresentation::ItemPresentation(EncomendaContext& context, const EncomendaFra
 }
 
 void ItemPresentation::sbtCadEntregaCruClick() {
-    // The answers of the box, in the order of its buttons.
+    // The answers of the box, in the order of its buttons. Enter changes nothing: the default is
+    // the last button, which cancels.
     constexpr std::array<std::string_view, 3> choices = {codes::Preparado, codes::Cru, codes::Desmontado};
     const int answer = ctx_.msgPadrao().ShowMsgAlert(QStringLiteral("CADAS_APRES"), host::MsgType::Confirmation,
                                                      {qtext(codes::Preparado), qtext(codes::Cru), qtext(codes::Desmontado),
-                                                      QStringLiteral("Canc")});
+                                                      QStringLiteral("Canc")},
+                                                     static_cast<int>(choices.size()));
     const int chosen = answer - host::mrFirstCustom;
     if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return;
     ctx_.ui.nedTotLiq->setValue(0);
