@@ -1003,6 +1003,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeysCase{"ALeadingMinusInAChildOrdersQuantity", "0000000003", "01", "QTITEMORCEVE", "-2", "-2"},
                     KeysCase{"NoMinusInside", "0000000003", "01", "QTITEMORCEVE", "2-", "2"},
                     KeysCase{"NoExponent", "0000000006", "00", "VRACREITOREV", "2e3", "23"},
+                    KeysCase{"NoLetters", "0000000006", "00", "QTITEMORCEVE", "2abc5", "25"},
+                    KeysCase{"NoThousandsDotOrSpace", "0000000006", "00", "VRITEMORCEVE", "1.2 3", "123"},
                     KeysCase{"AtMostNineDigits", "0000000006", "00", "QTITEMORCEVE", "1234567890", "123456789"}),
     [](const testing::TestParamInfo<KeysCase>& named) { return std::string(named.param.name); });
 

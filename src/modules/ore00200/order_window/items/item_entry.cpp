@@ -290,8 +290,8 @@ void ItemEntry::dbgItemOrcaKeyPress(QChar& key) {
     bool numeric = false;
     for (const char* name : numericColumns) numeric = numeric || field == QLatin1String(name);
     if (!numeric) return;
-    if (ctx_.cdsOrcaEvento.active() && (key == QLatin1Char('e') || key == QLatin1Char('E'))) key = QChar();
-    if (key == QLatin1Char('+')) key = QChar();
+    // A number's keys only: digits, its comma and, where it may be, a minus.
+    if (!key.isDigit() && key != QLatin1Char(',') && key != QLatin1Char('-')) key = QChar();
     // A child order may reduce what its parent holds: its quantity may start with a minus.
     if (key == QLatin1Char('-')) {
         const bool reduction = field == QLatin1String("QTITEMORCEVE") && isChildOrder() &&
