@@ -699,6 +699,30 @@ INSTANTIATE_TEST_SUITE_P(
                     OperatorCase{"NoOperator", "", "ENCOMENDA", "Operador deve ser informado.", "edtOperador"}),
     [](const testing::TestParamInfo<OperatorCase>& named) { return std::string(named.param.name); });
 
+TEST_F(Items, TheOperatorDialogNamesTheOperatorShowsTheWholeCodeAndEnterInThePasswordConfirms) {
+    QString name;
+    bool wholeCodeShows = false;
+    host::DialogHook::answer([&](QDialog& dialog) {
+        auto* code = dialog.findChild<QLineEdit*>(QStringLiteral("edtOperador"));
+        auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("edtSenha"));
+        QApplication::setActiveWindow(&dialog);
+        code->setFocus();
+        QTest::keyClicks(code, QStringLiteral("2"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        password->setFocus();
+        QApplication::processEvents();
+        name = dialog.findChild<QLineEdit*>(QStringLiteral("edtNmOperador"))->text();
+        QTest::keyClicks(password, QStringLiteral("ENCOMENDA"));
+        QTest::keyClick(password, Qt::Key_Return);
+        wholeCodeShows = code->fontMetrics().horizontalAdvance(code->text()) <= code->contentsRect().width() - 4;
+    });
+    EXPECT_EQ(CriaConfirmaSenha(services, QStringLiteral("02"), QStringLiteral("Operador"), QStringLiteral("Operador"), {}, window),
+              QStringLiteral("000000000002"));
+    EXPECT_EQ(name, QStringLiteral("Regina Prado")) << "the name shows once the code is left";
+    EXPECT_TRUE(wholeCodeShows) << "the padded code fits its edit";
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+}
+
 TEST_F(Items, TheOperatorSearchListsTheGroupOnly) {
     int listed = -1;
     host::DialogHook::answer([&](QDialog& dialog) {
