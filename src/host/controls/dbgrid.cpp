@@ -489,6 +489,18 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     return QTableView::edit(index, trigger, event);
 }
 
+QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex from = currentIndex();
+    if ((action != MoveNext && action != MovePrevious) || model_->readOnly || !from.isValid())
+        return QTableView::moveCursor(action, modifiers);
+    const int step = action == MoveNext ? 1 : -1;
+    for (int column = from.column() + step; column >= 0 && column < model_->columnCount(); column += step)
+        if (model_->columnEditable(column) && !isColumnHidden(column))
+            return model_->index(from.row(), column);
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     editor_ = nullptr;

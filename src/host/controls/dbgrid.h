@@ -10,7 +10,8 @@
 // - leaving a column emits colExit with the left column still selected; an abort there keeps
 //   the cell, or takes the clerk to the column the check selected, and shows one message once
 //   the grid is there;
-// - columns can be read-only, offer a pick list, or show an ellipsis button (editButtonClick);
+// - columns can be read-only (Tab passes over them), offer a pick list, or show an ellipsis
+//   button (editButtonClick);
 // - key presses in the grid and in its cell editor go through `onKeyPress`, which may drop a
 //   key by setting it to a null QChar;
 // - a column's width is the one the user dragged, else the one its definition gives, else room
@@ -91,6 +92,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    /// Tab and Shift+Tab pass over the read-only columns of an editable grid.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:

@@ -342,6 +342,24 @@ TEST_F(Items, TabFromATypedCodeLandsInTheUnitValueOnceAndAPriceCanBeTyped) {
     EXPECT_DOUBLE_EQ(items().field("VRITEMORCEVE").asFloat(), 12.5);
 }
 
+// ---- Tab in the grid
+
+TEST_F(Items, TabPassesOverTheReadOnlyColumns) {
+    openItems("0000000006");
+    clickCell("CDARVPROD");
+    const QStringList expected = {QStringLiteral("QTITEMORCEVE"), QStringLiteral("VRITEMORCEVE"), QStringLiteral("VRDESCITOREV")};
+    QStringList reached;
+    for (int step = 0; step < expected.size(); ++step) {
+        key(Qt::Key_Tab);
+        reached << grid()->selectedField();
+    }
+    EXPECT_EQ(reached, expected) << "neither \"Nome do Produto\" nor \"Un.\"";
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid()->selectedField(), QStringLiteral("QTITEMORCEVE"));
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+}
+
 // ---- the shortcuts after Confirm
 
 TEST_F(Items, AfterConfirmFromTheGridTheShortcutsWorkWhateverHasTheFocus) {
