@@ -511,7 +511,8 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
 bool DBGrid::keyAllowed(QKeyEvent* event)
 {
     const QString text = event->text();
-    if (text.isEmpty() || !text.at(0).isPrint() || !onKeyPress)
+    // A key with Control or Alt is a command (paste, a shortcut), not a character typed.
+    if (text.isEmpty() || !text.at(0).isPrint() || !onKeyPress || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return true;
     QChar key = text.at(0);
     if (!runGuarded([&] { onKeyPress(key); }))
