@@ -1137,10 +1137,26 @@ TEST_F(Items, TypingInTheGridPutsTheOrderIntoEditAndOnlyConfirmAndCancelLeadOut)
 
 // ---- searching and saving
 
+/// The cells of a list whose text does not fit its column, as "row,column: text".
+QStringList cutCells(const QTableView& list) {
+    QStringList cut;
+    const QAbstractItemModel& model = *list.model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QString text = model.index(row, column).data().toString();
+            const int shown = std::min(list.columnWidth(column), list.viewport()->width() - list.columnViewportPosition(column));
+            if (list.fontMetrics().horizontalAdvance(text) + 6 > shown)
+                cut << QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(text);
+        }
+    return cut;
+}
+
 TEST_F(Items, TheProductSearchFillsTheRowAtTheTablesValue) {
     startNewOrder();
     host::DialogHook::answer([](QDialog& search) {
         EXPECT_EQ(search.windowTitle(), QStringLiteral("Produto"));
+        QApplication::processEvents();
+        EXPECT_EQ(cutCells(*search.findChild<QTableView*>(QStringLiteral("grdLista"))), QStringList()) << "columns fit their values";
         QTest::keyClicks(static_cast<host::PesquisarDialog&>(search).searchBox(), "2.02.002");
         search.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
