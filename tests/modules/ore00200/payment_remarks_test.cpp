@@ -17,13 +17,11 @@
 
 #include <QAction>
 #include <QDate>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMessageBox>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>

@@ -21,8 +21,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QStyle>
 #include <QPalette>
+#include <QStyle>
 
 #include <algorithm>
 
