@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace host {
 
@@ -28,9 +29,18 @@ HookState& hook()
     return state;
 }
 
-/// Set while the error path gives the focus back after a failed exit, so that the control
-/// losing it then does not run its own exit validator.
-bool returningFocus = false;
+/// How many failures are being shown or having their focus given back (a failure's box may
+/// meet another failure).
+int failuresInProgress = 0;
+
+/// Marks a failure in progress for its lifetime.
+class FailureInProgress {
+public:
+    FailureInProgress() { ++failuresInProgress; }
+    ~FailureInProgress() { --failuresInProgress; }
+    FailureInProgress(const FailureInProgress&) = delete;
+    FailureInProgress& operator=(const FailureInProgress&) = delete;
+};
 
 QString captionOf(MsgType type)
 {
@@ -59,6 +69,7 @@ QMessageBox::Icon iconOf(MsgType type)
 
 void showText(const QString& text)
 {
+    const FailureInProgress showing;
     DialogHook::message(MsgType::Error, text, {{hostMessages().Msg(QStringLiteral("BTN_OK")), mrOk}}, mrOk);
 }
 
@@ -103,14 +114,76 @@ bool runGuarded(const std::function<void()>& handler)
     return false;
 }
 
+bool failureInProgress()
+{
+    return failuresInProgress > 0;
+}
+
 bool exitValidatorsSuspended()
 {
-    return returningFocus;
+    return failureInProgress();
 }
+
+namespace detail {
+
+void runConnected(const std::function<void()>& handler)
+{
+    if (!failureInProgress())
+        runGuarded(handler);
+}
+
+QMetaObject::Connection connectFocusChange(const QObject* context, std::function<void(QWidget*, QWidget*)> handler)
+{
+    // A widget left, with its ancestors: a widget gone by the time the handler runs (a grid's
+    // cell editor) is told as the nearest ancestor still there.
+    using Left = std::vector<QPointer<QWidget>>;
+    const auto survivor = [](const Left& left) -> QWidget* {
+        for (QWidget* widget : left)
+            if (widget)
+                return widget;
+        return nullptr;
+    };
+    // The widgets left since the handler last ran, in order: each is told once where the focus
+    // is when the change under way has finished.
+    struct Watch {
+        std::function<void(QWidget*, QWidget*)> handler;
+        std::vector<Left> left;
+    };
+    auto watch = std::make_shared<Watch>();
+    watch->handler = std::move(handler);
+    return QObject::connect(qApp, &QApplication::focusChanged, context, [watch, context, survivor](QWidget* old, QWidget*) {
+        if (failureInProgress())
+            return;
+        if (std::any_of(watch->left.begin(), watch->left.end(), [old](const Left& l) { return l.front() == old; }))
+            return;
+        Left chain;
+        for (QWidget* widget = old; widget; widget = widget->parentWidget())
+            chain.emplace_back(widget);
+        if (chain.empty())
+            chain.emplace_back(nullptr);
+        watch->left.push_back(std::move(chain));
+        if (watch->left.size() > 1)
+            return;
+        QMetaObject::invokeMethod(
+            const_cast<QObject*>(context),
+            [watch, survivor] {
+                const std::vector<Left> left = std::exchange(watch->left, {});
+                for (const Left& each : left) {
+                    QWidget* const from = survivor(each);
+                    QWidget* const now = QApplication::focusWidget();
+                    if (from != now)
+                        runConnected([&] { watch->handler(from, now); });
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace detail
 
 bool fieldExit(QWidget* control, const std::function<void()>& validator)
 {
-    if (returningFocus)
+    if (failureInProgress())
         return true;
     QWidget* const before = QApplication::focusWidget();
     try {
@@ -121,11 +194,9 @@ bool fieldExit(QWidget* control, const std::function<void()>& validator)
         QPointer<QWidget> target = (after != before && after) ? after : control;
         const QString text = errorText(error);
         QTimer::singleShot(0, control, [target, text] {
-            if (target) {
-                returningFocus = true;
+            const FailureInProgress returning;
+            if (target)
                 target->setFocus(Qt::OtherFocusReason);
-                returningFocus = false;
-            }
             if (!text.isEmpty())
                 showText(text);
         });

@@ -121,12 +121,12 @@ int TMessages::ShowMsg(const QString& key, MsgType type, MsgButtons buttons, int
     return DialogHook::message(type, Msg(key), list, escape);
 }
 
-int TMessages::ShowMsgAlert(const QString& key, MsgType type, const QStringList& buttonKeys) const
+int TMessages::ShowMsgAlert(const QString& key, MsgType type, const QStringList& buttonKeys, int defaultButton) const
 {
     std::vector<DialogHook::Button> list;
     for (qsizetype i = 0; i < buttonKeys.size(); ++i)
         list.push_back({Msg(buttonKeys.at(i)), mrFirstCustom + static_cast<int>(i)});
-    return DialogHook::message(type, Msg(key), list, mrCancel);
+    return DialogHook::message(type, Msg(key), list, mrCancel, mrFirstCustom + defaultButton);
 }
 
 bool TMessages::ConfirmDiscard(const QString& key, const QStringList& args) const

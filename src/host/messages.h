@@ -73,7 +73,7 @@ public:
     /// Shows the text of `key` with one button per entry of `buttonKeys`, each captioned with
     /// that key's text; answers mrFirstCustom + the index of the button pressed, mrCancel when
     /// the box is closed without one.
-    int ShowMsgAlert(const QString& key, MsgType type, const QStringList& buttonKeys) const;
+    int ShowMsgAlert(const QString& key, MsgType type, const QStringList& buttonKeys, int defaultButton = 0) const;
     /// confirmDiscard with the text of `key`, its placeholders filled with `args`.
     bool ConfirmDiscard(const QString& key, const QStringList& args = {}) const;
 

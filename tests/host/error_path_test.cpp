@@ -9,6 +9,10 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,6 +77,96 @@ TEST_F(ErrorPath, ValidatorThatMovesTheFocusKeepsItsChoice)
     second->setFocus();
     QTRY_COMPARE(host::DialogHook::messages().size(), 1);
     EXPECT_TRUE(third->hasFocus());
+}
+
+TEST_F(ErrorPath, AGuardedHandlerFailsOnceAndTheSignalsSenderGoesOn)
+{
+    auto* edit = new QLineEdit(window.get());
+    QStringList seen;
+    host::connectGuarded(edit, &QLineEdit::textChanged, edit, [&](const QString& text) {
+        seen << text;
+        if (text == QStringLiteral("x"))
+            host::MensErro(QStringLiteral("Falhou."), true);
+    });
+    int withoutArguments = 0;
+    host::connectGuarded(edit, &QLineEdit::textChanged, edit, [&] { ++withoutArguments; });
+    edit->setText(QStringLiteral("x"));
+    edit->setText(QStringLiteral("y"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_EQ(withoutArguments, 2);
+    EXPECT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Falhou.")});
+    EXPECT_EQ(edit->text(), QStringLiteral("y"));
+}
+
+// The clerk's road to a crash: a check heard on a focus change fails and takes the focus back
+// while Qt and the MDI frame are still delivering the change. Run with real boxes, as the clerk
+// meets them, in an MDI frame as the shell shows screens.
+TEST_F(ErrorPath, AFailingFocusCheckThatTakesTheFocusBackRunsOnceInAnMdiFrame)
+{
+    host::DialogHook::disarm();
+    QMdiArea area;
+    auto* screen = new QWidget;
+    auto* layout = new QVBoxLayout(screen);
+    auto* checked = new QLineEdit(screen);
+    auto* other = new QLineEdit(screen);
+    layout->addWidget(checked);
+    layout->addWidget(other);
+    area.resize(400, 300);
+    area.addSubWindow(screen)->show();
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.activateWindow();
+    QApplication::setActiveWindow(&area);
+    int checks = 0;
+    host::connectGuarded(qApp, &QApplication::focusChanged, screen, [&](QWidget* left, QWidget* now) {
+        if (left != checked || !now || now->window() != checked->window())
+            return;
+        ++checks;
+        checked->setFocus();
+        host::MensErro(QStringLiteral("Falhou."), true);
+    });
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->defaultButton()->click();
+        }
+    });
+    closer.start(5);
+    checked->setFocus();
+    QTRY_VERIFY(checked->hasFocus());
+    checks = 0;
+    QTest::mouseClick(other, Qt::LeftButton);
+    QTRY_COMPARE(boxes.size(), 1);
+    QTest::qWait(100);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Falhou.")}) << "shown once, not again as the box gives the focus back";
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(area.focusWidget(), checked) << "the check kept the focus";
+    host::DialogHook::arm();
+}
+
+TEST_F(ErrorPath, NoGuardedHandlerRunsWhileAFailureIsShown)
+{
+    auto* edit = new QLineEdit(window.get());
+    int runs = 0;
+    host::connectGuarded(edit, &QLineEdit::textChanged, edit, [&] { ++runs; });
+    // The box of a failure changes the text: its handler does not run while the box is up.
+    host::DialogHook::disarm();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            edit->setText(QStringLiteral("during"));
+            box->defaultButton()->click();
+        }
+    });
+    closer.start(5);
+    EXPECT_FALSE(host::runGuarded([] { host::MensErro(QStringLiteral("Falhou."), true); }));
+    host::DialogHook::arm();
+    EXPECT_EQ(edit->text(), QStringLiteral("during"));
+    EXPECT_EQ(runs, 0);
+    edit->setText(QStringLiteral("after"));
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(ErrorPath, SilentAbortShowsNothing)

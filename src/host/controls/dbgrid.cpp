@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 
 namespace host {
 
@@ -305,6 +306,8 @@ void DBGrid::setSelectedField(const QString& fieldName)
     const auto& columns = model_->columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0) {
+            if (inColumnExit_)
+                columnChosenInExit_ = static_cast<int>(i);
             const int row = currentIndex().isValid() ? currentIndex().row() : 0;
             syncing_ = true;
             setCurrentIndex(model_->index(row, static_cast<int>(i)));
@@ -446,8 +449,22 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     };
     if (previous.isValid() && previous.column() != current.column()) {
         selectedColumn_ = previous.column();
-        if (!runGuarded([this] { emit colExit(); })) {
-            revert(model_->index(previous.row(), previous.column()));
+        columnChosenInExit_ = -1;
+        inColumnExit_ = true;
+        std::exception_ptr failure;
+        try {
+            emit colExit();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        inColumnExit_ = false;
+        if (failure) {
+            // The grid is where the clerk corrects the value before the message is shown: its
+            // box moves the focus, and the clerk must come back to that cell.
+            const int column = columnChosenInExit_ >= 0 ? columnChosenInExit_ : previous.column();
+            revert(model_->index(previous.row(), column));
+            selectedColumn_ = column;
+            runGuarded([failure] { std::rethrow_exception(failure); });
             return;
         }
     }
@@ -472,6 +489,18 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     return QTableView::edit(index, trigger, event);
 }
 
+QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex from = currentIndex();
+    if ((action != MoveNext && action != MovePrevious) || model_->readOnly || !from.isValid())
+        return QTableView::moveCursor(action, modifiers);
+    const int step = action == MoveNext ? 1 : -1;
+    for (int column = from.column() + step; column >= 0 && column < model_->columnCount(); column += step)
+        if (model_->columnEditable(column) && !isColumnHidden(column))
+            return model_->index(from.row(), column);
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     editor_ = nullptr;
@@ -482,7 +511,8 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
 bool DBGrid::keyAllowed(QKeyEvent* event)
 {
     const QString text = event->text();
-    if (text.isEmpty() || !text.at(0).isPrint() || !onKeyPress)
+    // A key with Control or Alt is a command (paste, a shortcut), not a character typed.
+    if (text.isEmpty() || !text.at(0).isPrint() || !onKeyPress || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return true;
     QChar key = text.at(0);
     if (!runGuarded([&] { onKeyPress(key); }))
@@ -596,7 +626,8 @@ void DBGrid::focusOutEvent(QFocusEvent* event)
 void DBGrid::checkFocusLeft()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus == this || isAncestorOf(focus))
+    // A dialog or a box the grid's row opened (a search, a question) is no leaving of the grid.
+    if (!focus || focus == this || isAncestorOf(focus) || focus->window() != window())
         return;
     data::RecordSet* rs = model_->recordSet();
     // A read-only grid only lists the rows: the row being inserted is typed elsewhere (a form).

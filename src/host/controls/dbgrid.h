@@ -8,8 +8,10 @@
 //   appends one, and so does typing into an empty grid; Escape closes the open editor, or cancels the record set's edit;
 //   Ctrl+Delete deletes the current row after a confirmation (when `confirmDelete`);
 // - leaving a column emits colExit with the left column still selected; an abort there keeps
-//   the cell and shows one message;
-// - columns can be read-only, offer a pick list, or show an ellipsis button (editButtonClick);
+//   the cell, or takes the clerk to the column the check selected, and shows one message once
+//   the grid is there;
+// - columns can be read-only (Tab passes over them), offer a pick list, or show an ellipsis
+//   button (editButtonClick);
 // - key presses in the grid and in its cell editor go through `onKeyPress`, which may drop a
 //   key by setting it to a null QChar;
 // - a column's width is the one the user dragged, else the one its definition gives, else room
@@ -90,6 +92,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    /// Tab and Shift+Tab pass over the read-only columns of an editable grid.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -116,6 +120,8 @@ private:
     int selectedColumn_ = 0;
     bool userModified_ = false;  ///< the user typed into the current row since it became current
     bool syncing_ = false;       ///< the grid follows the record set: view moves do not drive it
+    bool inColumnExit_ = false;  ///< colExit is running
+    int columnChosenInExit_ = -1;  ///< the column a failing colExit selected for the clerk
     bool layingOut_ = false;     ///< the grid sizes its columns: section resizes are not the user's
     /// By field: the widths the user gave, and the widest fitted width since the columns were set
     /// (a filter that shows shorter rows does not make the columns jump narrower).

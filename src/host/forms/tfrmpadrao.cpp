@@ -60,6 +60,7 @@ TfrmPadrao::TfrmPadrao(HostServices& services, QWidget* parent)
     buildExport();
     connectCommands();
     followRecordSet();
+    keepFocus();
     habilitaComandos();
     habilitaExportar();
     // A field focused from code (after a message, by a check that failed) is scrolled into
@@ -172,15 +173,13 @@ void TfrmPadrao::buildExport()
     d_->mnuListaDados->setAccessibleName(m.Msg(QStringLiteral("EXP_TITULO")));
     d_->mnuListaDados->addAction(d_->mnuExportar);
     dbgPadrao()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dbgPadrao(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        runGuarded([&] {
-            habilitaExportar();
-            d_->mnuListaDados->popup(dbgPadrao()->viewport()->mapToGlobal(at));
-        });
+    connectGuarded(dbgPadrao(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        habilitaExportar();
+        d_->mnuListaDados->popup(dbgPadrao()->viewport()->mapToGlobal(at));
     });
     // The screen's own enabling rule may not know this command: the menu asks as it opens.
-    connect(mnuOperacao(), &QMenu::aboutToShow, this, guarded([this] { habilitaExportar(); }));
-    connect(d_->mnuExportar, &QAction::triggered, this, [this] { runCommand([this] { mnuExportarClick(); }); });
+    connectGuarded(mnuOperacao(), &QMenu::aboutToShow, this, [this] { habilitaExportar(); });
+    connectGuarded(d_->mnuExportar, &QAction::triggered, this, [this] { mnuExportarClick(); });
 }
 
 void TfrmPadrao::habilitaExportar()
@@ -191,9 +190,9 @@ void TfrmPadrao::habilitaExportar()
 void TfrmPadrao::connectCommands()
 {
     const auto bind = [this](QToolButton* button, QAction* action, void (TfrmPadrao::*command)()) {
-        const auto run = [this, command] { runCommand([this, command] { (this->*command)(); }); };
-        connect(button, &QToolButton::clicked, this, run);
-        connect(action, &QAction::triggered, this, run);
+        const auto run = [this, command] { (this->*command)(); };
+        connectGuarded(button, &QToolButton::clicked, this, run);
+        connectGuarded(action, &QAction::triggered, this, run);
     };
     bind(sbtIncluir(), mnuIncluir(), &TfrmPadrao::sbtIncluirClick);
     bind(sbtAlterar(), mnuAlterar(), &TfrmPadrao::sbtAlterarClick);
@@ -202,42 +201,46 @@ void TfrmPadrao::connectCommands()
     bind(sbtCancelar(), mnuCancelar(), &TfrmPadrao::sbtCancelarClick);
     bind(sbtVerificar(), mnuVerificar(), &TfrmPadrao::sbtVerificarClick);
     bind(sbtImprimir(), mnuImprimir(), &TfrmPadrao::sbtImprimirClick);
-    connect(mnuFolhaDados(), &QAction::triggered, this, [this] {
-        runCommand([this] { mnuFolhaDadosClick(); });
-    });
-    connect(mnuFormulario(), &QAction::triggered, this, [this] {
-        runCommand([this] { mnuFormularioClick(); });
-    });
+    connectGuarded(mnuFolhaDados(), &QAction::triggered, this, [this] { mnuFolhaDadosClick(); });
+    connectGuarded(mnuFormulario(), &QAction::triggered, this, [this] { mnuFormularioClick(); });
     connect(sbtSair(), &QToolButton::clicked, this, &TfrmPadrao::closeScreen);
     connect(mnuSair(), &QAction::triggered, this, &TfrmPadrao::closeScreen);
-    connect(dbnPadrao(), &DBNavigator::clicked, this, [this] { runCommand([this] { dbnPadraoClick(); }); });
+    connectGuarded(dbnPadrao(), &DBNavigator::clicked, this, [this] { dbnPadraoClick(); });
 }
 
 void TfrmPadrao::followRecordSet()
 {
-    connect(d_->dts, &DataSource::stateChanged, this, [this] { runCommand([this] { dtsPadraoStateChange(); }); });
-    connect(d_->dts, &DataSource::stateChanged, this, guarded([this] { habilitaExportar(); }));
-    connect(d_->dts, &DataSource::notified, this, [this](data::Notification what, int, int) {
+    connectGuarded(d_->dts, &DataSource::stateChanged, this, [this] { dtsPadraoStateChange(); });
+    connectGuarded(d_->dts, &DataSource::stateChanged, this, [this] { habilitaExportar(); });
+    connectGuarded(d_->dts, &DataSource::notified, this, [this](data::Notification what, int, int) {
         if (what == data::Notification::DataReplaced || what == data::Notification::RowInserted ||
             what == data::Notification::RowRemoved || what == data::Notification::Opened ||
             what == data::Notification::Closed)
-            runGuarded([this] { habilitaExportar(); });
+            habilitaExportar();
     });
     // Rows coming and going change what Change and Delete can act on.
-    connect(d_->dts, &DataSource::notified, this, [this](data::Notification what, int, int) {
+    connectGuarded(d_->dts, &DataSource::notified, this, [this](data::Notification what, int, int) {
         if (what == data::Notification::DataReplaced || what == data::Notification::RowInserted ||
             what == data::Notification::RowRemoved)
-            runCommand([this] { habilitaComandos(); });
+            habilitaComandos();
     });
     pgcPadrao()->onChanging = [this](QWidget* from, QWidget* to) {
         bool allowed = false;
         runCommand([&] { allowed = pgcPadraoChanging(from, to); });
         return allowed;
     };
-    connect(pgcPadrao(), &PageControl::pageChanged, this, [this](QWidget* page) {
+    connectGuarded(pgcPadrao(), &PageControl::pageChanged, this, [this](QWidget* page) {
         mnuFolhaDados()->setChecked(page == tshFolhaDados());
         mnuFormulario()->setChecked(page == tshFormulario());
-        runCommand([this] { pgcPadraoChange(); });
+        pgcPadraoChange();
+    });
+}
+
+void TfrmPadrao::keepFocus()
+{
+    connectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget* left, QWidget* now) {
+        if (!now && left && isAncestorOf(left) && isVisible() && window()->isActiveWindow())
+            setFocus(Qt::OtherFocusReason);
     });
 }
 

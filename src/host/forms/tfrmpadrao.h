@@ -215,6 +215,9 @@ private:
     void habilitaExportar();
     /// The save dialog: false when it was cancelled; `withDetail` is the check box's answer.
     bool chooseExportFile(QString& path, const ListExportDetail* detail, bool& withDetail);
+    /// A control of the screen losing the focus to none (disabled or gone, after a command) gives
+    /// it to the screen, so that the screen's shortcuts keep working.
+    void keepFocus();
 };
 
 }  // namespace host

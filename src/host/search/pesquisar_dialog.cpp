@@ -1,10 +1,13 @@
 #include "host/search/pesquisar_dialog.h"
 
 #include "data/record_set.h"
+#include "host/controls/dbgrid.h"
 #include "host/error_path.h"
 #include "ui_pesquisar_dialog.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QSortFilterProxyModel>
 
@@ -137,14 +140,32 @@ PesquisarDialog::PesquisarDialog(data::RecordSet& rows, const QString& title, bo
     ui_->grdLista->verticalHeader()->hide();
     ui_->grdLista->horizontalHeader()->setStretchLastSection(true);
     ui_->grdLista->horizontalHeader()->setSectionsClickable(true);
+    // Columns fit what they show: room for their type, and for the texts of the first rows as
+    // shown (digits are wider than the average character), up to a cap; the list is as wide as
+    // its columns, up to the screen.
+    const QFontMetrics body = ui_->grdLista->fontMetrics();
+    const int average = body.averageCharWidth();
+    const int measured = std::min(model_.rowCount(), DBGrid::measuredRows);
+    int total = 0;
     for (int c = 0; c < model_.columnCount(); ++c) {
         const int f = model_.fieldIndex(c);
         const int size = f >= 0 ? rows.field(static_cast<std::size_t>(f)).def().size : 0;
         const int checkBox = keyField_ >= 0 && c == 0 ? 24 : 0;
-        const int caption = fontMetrics().horizontalAdvance(model_.headerData(c, Qt::Horizontal).toString());
-        ui_->grdLista->setColumnWidth(
-            c, std::max(std::clamp(size > 0 ? size : 12, 4, 40) * fontMetrics().averageCharWidth(), caption) + 16 + checkBox);
+        const int caption = ui_->grdLista->horizontalHeader()->fontMetrics().horizontalAdvance(
+            model_.headerData(c, Qt::Horizontal).toString());
+        int content = std::clamp(size > 0 ? size : 12, 4, 40) * average;
+        for (int row = 0; row < measured; ++row)
+            content = std::max(content, body.horizontalAdvance(model_.index(row, c).data(Qt::DisplayRole).toString()));
+        content = std::min(content, DBGrid::fittedChars * average);
+        const int width = std::max(content, caption) + 16 + checkBox;
+        ui_->grdLista->setColumnWidth(c, width);
+        total += width;
     }
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : total;
+    ui_->grdLista->setMinimumWidth(std::min(total + ui_->grdLista->verticalScrollBar()->sizeHint().width() +
+                                                2 * ui_->grdLista->frameWidth(),
+                                            room));
     if (rows.recNo() >= 0)
         ui_->grdLista->setCurrentIndex(proxy_->mapFromSource(model_.index(rows.recNo(), 0)));
 

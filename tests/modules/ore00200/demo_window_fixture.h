@@ -20,12 +20,44 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace ore00200::testing_support {
+
+/// Real message boxes for as long as it lives, answered with their default button as a clerk
+/// answers them: the focus moves of a modal box are part of what is tested. Records their texts.
+/// The window active when it started is active again after each box, as a desktop makes it.
+class RealBoxes {
+public:
+    RealBoxes() : active_(QApplication::activeWindow()) {
+        host::DialogHook::disarm();
+        QObject::connect(&clerk_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->defaultButton()->click();
+                QTimer::singleShot(0, [active = active_] {
+                    if (active) QApplication::setActiveWindow(active);
+                });
+            }
+        });
+        clerk_.start(5);
+    }
+    ~RealBoxes() { host::DialogHook::arm(); }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+    QStringList texts;
+
+private:
+    QPointer<QWidget> active_;
+    QTimer clerk_;
+};
 
 class DemoWindow : public testing::Test {
 protected:

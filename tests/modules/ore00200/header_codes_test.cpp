@@ -444,6 +444,47 @@ TEST_F(HeaderCodesWindow, ANewClientHasNoRegisteredAddressToChoose) {
     EXPECT_TRUE(ui().sbtEndeClie->isEnabled());
 }
 
+// ---- a search button after its code failed
+
+struct FailedCodeCase {
+    const char* name;
+    const char* edit;
+    const char* button;
+    const char* typed;
+    const char* message;
+};
+
+void PrintTo(const FailedCodeCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchAfterAFailedCode : public HeaderCodesWindow, public testing::WithParamInterface<FailedCodeCase> {};
+
+TEST_P(SearchAfterAFailedCode, OpensTheSearch) {
+    const FailedCodeCase& c = GetParam();
+    editOrder("0000000001");
+    type(edit(c.edit), QString::fromLatin1(c.typed));
+    {
+        // The failure's box as the clerk meets it: modal, answered with OK.
+        testing_support::RealBoxes boxes;
+        QTest::keyClick(edit(c.edit), Qt::Key_Tab);
+        QTest::qWait(200);
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(c.message)});
+    }
+    host::DialogHook::clearShown();
+    bool opened = false;
+    host::DialogHook::answer([&](QDialog&) { opened = true; });
+    QTest::mouseClick(button(c.button), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(opened) << shownMessages();
+    EXPECT_TRUE(host::DialogHook::messages().isEmpty()) << shownMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodeFields, SearchAfterAFailedCode,
+    testing::Values(FailedCodeCase{"Type", "dbeCdTipoRece", "sbtTipoRece", "7", "Tipo não cadastrado."},
+                    FailedCodeCase{"Seller", "dbeVendedor", "btnVend", "77", "Vendedor não cadastrado."},
+                    FailedCodeCase{"Company", "dbeCdEmpresa", "btnPesqEmpresa", "77", "Empresa não cadastrada."}),
+    [](const testing::TestParamInfo<FailedCodeCase>& p) { return std::string(p.param.name); });
+
 // ---- the client-address search's button
 
 struct EnablingCase {

@@ -311,6 +311,83 @@ INSTANTIATE_TEST_SUITE_P(
                     FloorCase{"CostOneCentBelow", "0002", "9,99", kBelowCost}),
     [](const testing::TestParamInfo<FloorCase>& named) { return std::string(named.param.name); });
 
+// ---- a code typed and left with Tab
+
+TEST_F(Items, TabFromATypedCodeLandsInTheUnitValueOnceAndAPriceCanBeTyped) {
+    startNewOrder();
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    // The clerk types once the click's editor is open.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    typeKeys(QStringLiteral("202002"));
+    {
+        // The box as the clerk meets it: modal, taking the focus from the cell and giving it back.
+        testing_support::RealBoxes boxes;
+        key(Qt::Key_Tab);
+        QTest::qWait(200);
+        EXPECT_EQ(boxes.texts, QStringList{q(kBelowBasePrice)});
+        clickCell("VRITEMORCEVE");
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        EXPECT_TRUE(boxes.texts.size() == 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(itemText("CDARVPROD"), "2.02.002");
+    EXPECT_EQ(grid()->selectedField(), QStringLiteral("VRITEMORCEVE"));
+    EXPECT_EQ(grid()->currentIndex().column(), host::IndiceCol(*grid(), QStringLiteral("VRITEMORCEVE")));
+    typeKeys(QStringLiteral("12,5"));
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+    typeCell("QTITEMORCEVE", QStringLiteral("2"));
+    postRow();
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+    EXPECT_EQ(items().state(), data::DataSetState::Browse);
+    ASSERT_TRUE(locateItem("2.02.002"));
+    EXPECT_DOUBLE_EQ(items().field("VRITEMORCEVE").asFloat(), 12.5);
+}
+
+// ---- Tab in the grid
+
+TEST_F(Items, TabPassesOverTheReadOnlyColumns) {
+    openItems("0000000006");
+    clickCell("CDARVPROD");
+    const QStringList expected = {QStringLiteral("QTITEMORCEVE"), QStringLiteral("VRITEMORCEVE"), QStringLiteral("VRDESCITOREV")};
+    QStringList reached;
+    for (int step = 0; step < expected.size(); ++step) {
+        key(Qt::Key_Tab);
+        reached << grid()->selectedField();
+    }
+    EXPECT_EQ(reached, expected) << "neither \"Nome do Produto\" nor \"Un.\"";
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid()->selectedField(), QStringLiteral("QTITEMORCEVE"));
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+}
+
+// ---- the shortcuts after Confirm
+
+TEST_F(Items, AfterConfirmFromTheGridTheShortcutsWorkWhateverHasTheFocus) {
+    openItems("0000000006");
+    typeCell("QTITEMORCEVE", QStringLiteral("3"));
+    ASSERT_EQ(header().state(), data::DataSetState::Edit);
+    key(Qt::Key_F10);
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    ASSERT_EQ(header().state(), data::DataSetState::Browse);
+    for (int round = 0; round < 5; ++round) QApplication::processEvents();
+    // The keys go where the focus is, or to the window when no widget has it.
+    const auto press = [this](Qt::Key k) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_TRUE(target);
+        QTest::keyClick(target, k);
+        QApplication::processEvents();
+    };
+    press(Qt::Key_F3);
+    EXPECT_EQ(header().state(), data::DataSetState::Edit) << "F3 changes the order";
+    press(Qt::Key_F10);
+    ASSERT_EQ(header().state(), data::DataSetState::Browse) << shownMessages();
+    for (int round = 0; round < 5; ++round) QApplication::processEvents();
+    press(Qt::Key_F6);
+    EXPECT_EQ(window->pgcPadrao()->activePage(), window->tshFolhaDados()) << "F6 shows the list";
+    press(Qt::Key_F2);
+    EXPECT_EQ(header().state(), data::DataSetState::Insert) << "F2 starts a new order";
+}
+
 // ---- numbering
 
 TEST_F(Items, ANewRowIsNumberedAfterTheLargestNumberOfEveryLoadedOrder) {
@@ -327,6 +404,12 @@ TEST_F(Items, ANewRowIsNumberedAfterTheLargestNumberOfEveryLoadedOrder) {
     postRow();
     ASSERT_TRUE(shownMessages().empty()) << shownMessages();
     // The order is being edited now: the next row comes from the grid.
+    key(Qt::Key_Insert);
+    ASSERT_EQ(items().state(), data::DataSetState::Insert);
+    EXPECT_EQ(itemText("NRITEMORCEVE"), "0000000005");
+    // A cancelled insert gives its number back.
+    key(Qt::Key_Escape);
+    ASSERT_EQ(items().state(), data::DataSetState::Browse);
     key(Qt::Key_Insert);
     ASSERT_EQ(items().state(), data::DataSetState::Insert);
     EXPECT_EQ(itemText("NRITEMORCEVE"), "0000000005");
@@ -634,6 +717,30 @@ INSTANTIATE_TEST_SUITE_P(
                     OperatorCase{"NoOperator", "", "ENCOMENDA", "Operador deve ser informado.", "edtOperador"}),
     [](const testing::TestParamInfo<OperatorCase>& named) { return std::string(named.param.name); });
 
+TEST_F(Items, TheOperatorDialogNamesTheOperatorShowsTheWholeCodeAndEnterInThePasswordConfirms) {
+    QString name;
+    bool wholeCodeShows = false;
+    host::DialogHook::answer([&](QDialog& dialog) {
+        auto* code = dialog.findChild<QLineEdit*>(QStringLiteral("edtOperador"));
+        auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("edtSenha"));
+        QApplication::setActiveWindow(&dialog);
+        code->setFocus();
+        QTest::keyClicks(code, QStringLiteral("2"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        password->setFocus();
+        QApplication::processEvents();
+        name = dialog.findChild<QLineEdit*>(QStringLiteral("edtNmOperador"))->text();
+        QTest::keyClicks(password, QStringLiteral("ENCOMENDA"));
+        QTest::keyClick(password, Qt::Key_Return);
+        wholeCodeShows = code->fontMetrics().horizontalAdvance(code->text()) <= code->contentsRect().width() - 4;
+    });
+    EXPECT_EQ(CriaConfirmaSenha(services, QStringLiteral("02"), QStringLiteral("Operador"), QStringLiteral("Operador"), {}, window),
+              QStringLiteral("000000000002"));
+    EXPECT_EQ(name, QStringLiteral("Regina Prado")) << "the name shows once the code is left";
+    EXPECT_TRUE(wholeCodeShows) << "the padded code fits its edit";
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+}
+
 TEST_F(Items, TheOperatorSearchListsTheGroupOnly) {
     int listed = -1;
     host::DialogHook::answer([&](QDialog& dialog) {
@@ -701,6 +808,63 @@ TEST_F(Items, AProductWithoutAValueInTheNewTableIsListedAndStopsTheRepricing) {
     EXPECT_DOUBLE_EQ(itemValue("1.02.001", "VRITEMORCEVE").toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(itemValue("9.01.001", "VRITEMORCEVE").toDouble(), 35.0) << "the walk stopped before it";
 }
+
+// ---- repricing with a row in edit
+
+class RepricingWithARowInEdit;
+
+struct RowInEditCase {
+    const char* name;
+    std::function<void(RepricingWithARowInEdit&)> leaveInEdit;
+};
+
+void PrintTo(const RowInEditCase& c, std::ostream* os) { *os << c.name; }
+
+class RepricingWithARowInEdit : public Items, public testing::WithParamInterface<RowInEditCase> {
+public:
+    using Items::clickCell;
+    using Items::items;
+    using Items::key;
+    using Items::locateItem;
+    using Items::typeKeys;
+};
+
+TEST_P(RepricingWithARowInEdit, ListsTheProductsWithoutValueRepricesAndTotalsTheRowsShown) {
+    host::ScreenModules modules(services, {QStringLiteral(TEST_MODULES_DIR)});
+    modules.installLoader();
+    QStringList listed;
+    host::DialogHook::answer([&](QDialog& list) {
+        auto* rows = list.findChild<host::DBGrid*>(QStringLiteral("dbgLinhas"));
+        for (int row = 0; row < rows->model()->rowCount(); ++row) listed << rows->model()->index(row, 0).data().toString();
+    });
+    openItems("0000000001");
+    GetParam().leaveInEdit(*this);
+    ASSERT_TRUE(items().editing());
+    typeCode(ui().dbePrcBase, QStringLiteral("2"));
+    leaveTo(grid());
+    EXPECT_EQ(listed, QStringList{q("1.02.001")}) << "the products without a value are listed";
+    EXPECT_DOUBLE_EQ(itemValue("1.01.001", "VRITEMORCEVE").toDouble(), 58.0) << "repriced";
+    EXPECT_EQ(lastMessage(), q("Produto não cadastrado.")) << "the walk stops at the product without value";
+    double shown = 0;
+    for (int row = 0; row < items().recordCount(); ++row) shown += items().valueAt(row, items().field("VRTOTALITEM").index()).toDouble();
+    EXPECT_NEAR(ui().nedTotLiq->value(), shown, 0.001) << "the total is the rows shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, RepricingWithARowInEdit,
+    testing::Values(RowInEditCase{"AQuantityBeingTyped",
+                                  [](RepricingWithARowInEdit& clerk) {
+                                      ASSERT_TRUE(clerk.locateItem("1.01.001"));
+                                      clerk.clickCell("QTITEMORCEVE");
+                                      clerk.typeKeys(QStringLiteral("5"));
+                                  }},
+                    RowInEditCase{"AFreshRow",
+                                  [](RepricingWithARowInEdit& clerk) {
+                                      clerk.items().last();
+                                      clerk.clickCell("QTITEMORCEVE");
+                                      clerk.key(Qt::Key_Down);
+                                  }}),
+    [](const testing::TestParamInfo<RowInEditCase>& named) { return std::string(named.param.name); });
 
 TEST_F(Items, ATablePickedInTheSearchRepricesToo) {
     openItems("0000000006");
@@ -813,6 +977,7 @@ TEST_F(Items, TheBulkPresentationChangeAsksAndPostsEveryRowThroughTheChain) {
     const host::ShownDialog asked = host::DialogHook::shown().back();
     EXPECT_EQ(asked.text, q("A apresentação de todos os itens da encomenda será alterada. Escolha a opção desejada."));
     EXPECT_EQ(asked.buttons, (QStringList{q("Preparado"), q("Crú"), q("Desmontado"), q("Cancelar")}));
+    EXPECT_EQ(asked.defaultAnswer, host::mrFirstCustom + 3) << "Enter changes nothing";
     EXPECT_DOUBLE_EQ(ui().nedTotLiq->value(), before);
     EXPECT_EQ(header().state(), data::DataSetState::Browse) << "nothing changed";
 
@@ -880,6 +1045,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeysCase{"ALeadingMinusInAChildOrdersQuantity", "0000000003", "01", "QTITEMORCEVE", "-2", "-2"},
                     KeysCase{"NoMinusInside", "0000000003", "01", "QTITEMORCEVE", "2-", "2"},
                     KeysCase{"NoExponent", "0000000006", "00", "VRACREITOREV", "2e3", "23"},
+                    KeysCase{"NoLetters", "0000000006", "00", "QTITEMORCEVE", "2abc5", "25"},
+                    KeysCase{"NoThousandsDotOrSpace", "0000000006", "00", "VRITEMORCEVE", "1.2 3", "123"},
                     KeysCase{"AtMostNineDigits", "0000000006", "00", "QTITEMORCEVE", "1234567890", "123456789"}),
     [](const testing::TestParamInfo<KeysCase>& named) { return std::string(named.param.name); });
 
@@ -970,10 +1137,26 @@ TEST_F(Items, TypingInTheGridPutsTheOrderIntoEditAndOnlyConfirmAndCancelLeadOut)
 
 // ---- searching and saving
 
+/// The cells of a list whose text does not fit its column, as "row,column: text".
+QStringList cutCells(const QTableView& list) {
+    QStringList cut;
+    const QAbstractItemModel& model = *list.model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QString text = model.index(row, column).data().toString();
+            const int shown = std::min(list.columnWidth(column), list.viewport()->width() - list.columnViewportPosition(column));
+            if (list.fontMetrics().horizontalAdvance(text) + 6 > shown)
+                cut << QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(text);
+        }
+    return cut;
+}
+
 TEST_F(Items, TheProductSearchFillsTheRowAtTheTablesValue) {
     startNewOrder();
     host::DialogHook::answer([](QDialog& search) {
         EXPECT_EQ(search.windowTitle(), QStringLiteral("Produto"));
+        QApplication::processEvents();
+        EXPECT_EQ(cutCells(*search.findChild<QTableView*>(QStringLiteral("grdLista"))), QStringList()) << "columns fit their values";
         QTest::keyClicks(static_cast<host::PesquisarDialog&>(search).searchBox(), "2.02.002");
         search.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
@@ -988,6 +1171,43 @@ TEST_F(Items, TheProductSearchFillsTheRowAtTheTablesValue) {
     clickCell("QTITEMORCEVE");
     EXPECT_TRUE(shownMessages().empty()) << shownMessages();
     EXPECT_EQ(itemText("CDARVPROD"), "2.02.002") << "leaving the cell keeps the code picked";
+}
+
+TEST_F(Items, TheProductSearchFillsTheFreshRowItWasAskedFromAndNoOther) {
+    openItems("0000000005");
+    window->sbtAlterar()->click();
+    ASSERT_EQ(header().state(), data::DataSetState::Edit);
+    showItems();
+    items().moveTo(1);
+    clickCell("QTITEMORCEVE");
+    key(Qt::Key_Down);
+    ASSERT_EQ(items().recordCount(), 3);
+    ASSERT_EQ(items().state(), data::DataSetState::Insert);
+    host::DialogHook::answer([](QDialog& search) {
+        QTest::keyClicks(static_cast<host::PesquisarDialog&>(search).searchBox(), "3.01.001");
+        // The clerk looks at the list a moment: the dialog holds the focus meanwhile.
+        QTest::qWait(50);
+        search.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    clickCell("CDARVPROD");
+    key(Qt::Key_F2);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(host::DialogHook::pending(), 0u);
+    ASSERT_EQ(items().recordCount(), 3) << "the fresh row is still there";
+    EXPECT_EQ(items().recNo(), 2);
+    EXPECT_EQ(itemText("CDARVPROD"), "3.01.001");
+    EXPECT_EQ(itemValue("2.01.001", "QTITEMORCEVE").toDouble(), 1.0) << "the row before keeps its product";
+    EXPECT_EQ(itemValue("2.01.001", "VRITEMORCEVE").toDouble(), 90.0);
+    QApplication::setActiveWindow(window);  // as the desktop does when the dialog closes
+    typeCell("QTITEMORCEVE", QStringLiteral("2"));
+    confirm();
+    EXPECT_TRUE(shownMessages().empty()) << shownMessages();
+    const data::DataPacket stored = storedItems();
+    const auto row = [&](const char* product) { return storedRow(stored, "0000000005", product); };
+    ASSERT_TRUE(row("2.01.001") && row("3.01.001") && row("1.01.002"));
+    EXPECT_EQ(stored.value(*row("2.01.001"), "QTITEMORCEVE").toDouble(), 1.0);
+    EXPECT_EQ(stored.value(*row("2.01.001"), "VRITEMORCEVE").toDouble(), 90.0);
+    EXPECT_EQ(stored.value(*row("3.01.001"), "QTITEMORCEVE").toDouble(), 2.0);
 }
 
 TEST_F(Items, ItemsEnteredInANewAndAnExistingOrderComeBackFromTheServerAsEntered) {

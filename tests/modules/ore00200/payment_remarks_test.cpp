@@ -17,8 +17,11 @@
 
 #include <QAction>
 #include <QDate>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QToolButton>
 
 #include <functional>
@@ -42,6 +45,7 @@ constexpr const char* kExcl = "Confirma a exclusão do registro?";
 class Clerk : public DemoWindow {
 public:
     using DemoWindow::ctx;
+    using DemoWindow::window;
     using DemoWindow::header;
     using DemoWindow::leaveTo;
     using DemoWindow::type;
@@ -407,6 +411,80 @@ TEST_F(Clerk, EditingATermWithoutChangingItsDaysIsNoRepeat) {
     EXPECT_TRUE(shownMessages().empty()) << shownMessages();
     EXPECT_EQ(termsShown(), (Terms{{30, 40}, {60, 50}}));
 }
+
+// ---- a wrong sum left by every way out, in the MDI frame of the shell, with real boxes
+
+struct WayOutCase {
+    const char* name;
+    std::function<void(Clerk&)> leave;
+};
+
+void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
+
+class WrongSum : public Clerk, public testing::WithParamInterface<WayOutCase> {
+protected:
+    /// The window again, inside an MDI frame as the shell shows it.
+    void reopenInAnMdiFrame() {
+        delete window;
+        area.resize(1200, 900);
+        window = CriaLancOrcaFesta(services, state);
+        area.addSubWindow(window)->showMaximized();
+        area.show();
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        ui().medCdFilial->setFocus();
+        ui().medCdFilial->setValueText(QStringLiteral("0001"));
+        host::DialogHook::answer([](QDialog& filter) {
+            filter.findChild<QAbstractButton*>(QStringLiteral("sbtConfirma"))->click();
+        });
+        window->dbgPadrao()->setFocus();
+        processEvents();
+        ASSERT_EQ(host::DialogHook::pending(), 0u);
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    }
+    void TearDown() override {
+        delete window;
+        window = nullptr;
+        Clerk::TearDown();
+    }
+    QMdiArea area;
+};
+
+TEST_P(WrongSum, IsToldOnceAndTheClerkStaysOnTheTermsWithWhatWasTyped) {
+    reopenInAnMdiFrame();
+    change("0000000005");
+    show(ui().tshFormPag);
+    ctx().cdsPrazoPgto.moveTo(1);
+    ui().dbgPrazoPgClie->focusField(QStringLiteral("VRPERCPGTOREV"));
+    keys(QStringLiteral("49,99"));
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(shownMessages().empty()) << shownMessages();
+    {
+        testing_support::RealBoxes boxes;
+        GetParam().leave(*this);
+        QTest::qWait(200);
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(kSomaPerc)});
+    }
+    EXPECT_EQ(window->pgcPadrao()->activePage(), ui().tshFormPag);
+    EXPECT_EQ(header().state(), data::DataSetState::Edit);
+    EXPECT_EQ(termsShown(), (Terms{{30, 50}, {60, 49.99}}));
+    EXPECT_TRUE(ui().dbgPrazoPgClie->isAncestorOf(window->focusWidget()) || window->focusWidget() == ui().dbgPrazoPgClie);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, WrongSum,
+    testing::Values(WayOutCase{"ClickingAnotherControl",
+                               [](Clerk& clerk) { QTest::mouseClick(clerk.ui().dbeCdFormPgto, Qt::LeftButton); }},
+                    WayOutCase{"ClickingAnotherPagesTab",
+                               [](Clerk& clerk) {
+                                   QTabBar* bar = clerk.window->pgcPadrao()->tabBar();
+                                   const int page = clerk.window->pgcPadrao()->indexOf(clerk.ui().tshObservacao);
+                                   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+                               }},
+                    WayOutCase{"ClickingConfirm",
+                               [](Clerk& clerk) { QTest::mouseClick(clerk.window->sbtConfirmar(), Qt::LeftButton); }}),
+    [](const testing::TestParamInfo<WayOutCase>& param) { return std::string(param.param.name); });
 
 // ---- leaving the page
 

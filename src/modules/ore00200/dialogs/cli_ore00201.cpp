@@ -83,7 +83,7 @@ TfrmFiltroEnco::TfrmFiltroEnco(OrderFilterHost& owner, QWidget* parent)
     };
     qryProduto_.beforeOpen = [this](host::LookupQuery& query) { qryProdutoBeforeOpen(query); };
 
-    connect(ui_->medDeEnco, &QLineEdit::textEdited, this, &TfrmFiltroEnco::medDeEncoChange);
+    host::connectGuarded(ui_->medDeEnco, &QLineEdit::textEdited, this, [this] { medDeEncoChange(); });
     connect(ui_->medDeEnco, &host::BoundLineEdit::exit, this, [this] { medDeEncoExit(); });
     connect(ui_->medAteEnco, &host::BoundLineEdit::exit, this, [this] { medAteEncoExit(); });
     // The edits run their exit handlers inside the host's field-exit path.
@@ -100,9 +100,9 @@ TfrmFiltroEnco::~TfrmFiltroEnco() = default;
 void TfrmFiltroEnco::wireChoice(const Choice& choice, void (TfrmFiltroEnco::*search)()) {
     // rbtT...Click, shared by the group's two radio buttons: the search only for a chosen list.
     const auto follow = [choice] { choice.pesquisa->setEnabled(choice.lista->isChecked()); };
-    connect(choice.todos, &QAbstractButton::toggled, this, follow);
-    connect(choice.lista, &QAbstractButton::toggled, this, follow);
-    connect(choice.pesquisa, &QAbstractButton::clicked, this, [this, search] { runCommand([this, search] { (this->*search)(); }); });
+    host::connectGuarded(choice.todos, &QAbstractButton::toggled, this, follow);
+    host::connectGuarded(choice.lista, &QAbstractButton::toggled, this, follow);
+    host::connectGuarded(choice.pesquisa, &QAbstractButton::clicked, this, [this, search] { (this->*search)(); });
     choice.lista->installEventFilter(this);
 }
 

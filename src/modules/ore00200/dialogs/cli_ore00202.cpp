@@ -40,7 +40,7 @@ TfrmErroEncomenda::TfrmErroEncomenda(data::RecordSet& rows, const QString& messa
     titles.setBold(true);
     ui_->dbgMensagem->horizontalHeader()->setFont(titles);
     ui_->dbgMensagem->installEventFilter(this);
-    connect(ui_->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    host::connectGuarded(ui_->btnOK, &QPushButton::clicked, this, [this] { accept(); });
     ui_->btnOK->setFocus();
 }
 

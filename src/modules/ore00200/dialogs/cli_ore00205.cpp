@@ -41,6 +41,14 @@ TfrmConfereSenha::TfrmConfereSenha(host::HostServices& services, QString group, 
     connect(ui_->sbtOperador, &host::BtnPesquisa::beforePesq, this, [this] { sbtOperadorBeforePesq(); });
     connect(ui_->sbtOperador, &host::BtnPesquisa::afterPesq, this, [this] { sbtOperadorAfterPesq(); });
     ui_->edtOperador->installEventFilter(this);
+    // Wide enough for the whole code, as it stands once padded.
+    const QMargins margins = ui_->edtOperador->textMargins() + ui_->edtOperador->contentsMargins();
+    ui_->edtOperador->setMinimumWidth(ui_->edtOperador->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('0'))) +
+                                      margins.left() + margins.right() + 12);
+    host::connectGuarded(ui_->edtOperador, &QLineEdit::editingFinished, this, [this] { showOperatorName(); });
+    host::connectGuarded(ui_->edtOperador, &QLineEdit::textEdited, this, [this] { ui_->edtNmOperador->clear(); });
+    // Enter in the password confirms.
+    host::connectGuarded(ui_->edtSenha, &QLineEdit::returnPressed, this, [this] { sbtConfirmaClick(); });
     ui_->edtOperador->setFocus();
 }
 
@@ -73,6 +81,17 @@ void TfrmConfereSenha::sbtOperadorAfterPesq() {
     ui_->edtNmOperador->setText(QString::fromStdString(qryPesqOper_.FieldByName(QStringLiteral("NMOPERADOR")).asString()));
 }
 
+void TfrmConfereSenha::showOperatorName() {
+    const QString typed = ui_->edtOperador->text().trimmed();
+    ui_->edtNmOperador->clear();
+    if (typed.isEmpty()) return;
+    qryOperador_.Close();
+    qryOperador_.ParamByName(QStringLiteral("P_CDOPERADOR")) = host::Ajusta(typed, 12);
+    qryOperador_.Open();
+    if (!qryOperador_.IsEmpty())
+        ui_->edtNmOperador->setText(QString::fromStdString(qryOperador_.FieldByName(QStringLiteral("NMOPERADOR")).asString()));
+}
+
 void TfrmConfereSenha::falha(QWidget* control, const QString& key) {
     control->setFocus();
     if (control == ui_->edtSenha) ui_->edtSenha->selectAll();
@@ -90,6 +109,7 @@ void TfrmConfereSenha::Vd_Operador() {
     qryOperador_.ParamByName(QStringLiteral("P_CDOPERADOR")) = code;
     qryOperador_.Open();
     if (qryOperador_.IsEmpty()) falha(ui_->edtOperador, QStringLiteral("OPER_N_CAD"));
+    ui_->edtNmOperador->setText(QString::fromStdString(qryOperador_.FieldByName(QStringLiteral("NMOPERADOR")).asString()));
     operatorCode_ = code;
 }
 

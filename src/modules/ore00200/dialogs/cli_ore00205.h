@@ -48,6 +48,8 @@ protected:
 private:
     void sbtOperadorBeforePesq();
     void sbtOperadorAfterPesq();
+    /// The name of the operator whose code is typed (none for an unknown code).
+    void showOperatorName();
     [[noreturn]] void falha(QWidget* control, const QString& key);
 
     std::unique_ptr<Ui::TfrmConfereSenha> ui_;

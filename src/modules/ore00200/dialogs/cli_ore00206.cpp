@@ -20,7 +20,7 @@ TfrmObsCliente::TfrmObsCliente(data::RecordSet& dataSet, const QString& memoFiel
     ui_->imgAviso->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize));
     ui_->memObservacao->setDataSource(dtsObsCliente_);
     ui_->memObservacao->setDataField(memoField);
-    connect(ui_->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    host::connectGuarded(ui_->btnOK, &QPushButton::clicked, this, [this] { accept(); });
     ui_->btnOK->setFocus();
 }
 

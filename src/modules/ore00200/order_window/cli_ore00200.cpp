@@ -66,6 +66,9 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     formScroll->setWidgetResizable(true);
     formScroll->setFrameShape(QFrame::NoFrame);
     formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click on a search button (which takes no focus) must not give the focus to the scroll
+    // area: the code edit left would run its check instead of the search opening.
+    formScroll->setFocusPolicy(Qt::NoFocus);
     formScroll->setWidget(ui_->panFormulario);
     formLayout->addWidget(formScroll);
     for (QWidget* page : {ui_->tshItens, ui_->tshObservacao, ui_->tshFormPag}) pgcPadrao()->addTab(page, page->windowTitle());
@@ -105,24 +108,22 @@ TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& stat
     childOrder_ = std::make_unique<ChildOrder>(*context_, *frame_, *screenState_, *orderEditing_);
     orderPrinting_ = std::make_unique<OrderPrinting>(*context_, *frame_);
 
-    const auto command = [this](auto action) { return [this, action] { runCommand([this, action] { (this->*action)(); }); }; };
-    connect(frame_->sbtFiltro, &QToolButton::clicked, this, command(&TfrmEncomenda::sbtFiltroClick));
-    connect(frame_->mnuFiltro, &QAction::triggered, this, command(&TfrmEncomenda::sbtFiltroClick));
-    connect(frame_->mnuItens, &QAction::triggered, this, [this] { showPage(ui_->tshItens); });
-    connect(frame_->mnuObservacao, &QAction::triggered, this, [this] { showPage(ui_->tshObservacao); });
-    connect(frame_->mnuFormPag, &QAction::triggered, this, [this] { showPage(ui_->tshFormPag); });
+    host::connectGuarded(frame_->sbtFiltro, &QToolButton::clicked, this, [this] { sbtFiltroClick(); });
+    host::connectGuarded(frame_->mnuFiltro, &QAction::triggered, this, [this] { sbtFiltroClick(); });
+    host::connectGuarded(frame_->mnuItens, &QAction::triggered, this, [this] { showPage(ui_->tshItens); });
+    host::connectGuarded(frame_->mnuObservacao, &QAction::triggered, this, [this] { showPage(ui_->tshObservacao); });
+    host::connectGuarded(frame_->mnuFormPag, &QAction::triggered, this, [this] { showPage(ui_->tshFormPag); });
     // depEntregaChange is wired to the delivery date, hour and type; code detaches it while it
     // writes into them.
-    connect(ui_->depEntrega, &host::DateEdit::dateChanged, this, [this] { context_->depEntregaChange(); });
-    connect(ui_->medHrEntrega, &QLineEdit::textChanged, this, [this] { context_->depEntregaChange(); });
-    connect(ui_->cbbTpEntrega, &QComboBox::currentIndexChanged, this, [this] { context_->depEntregaChange(); });
-    connect(ui_->dbePais, &QLineEdit::textChanged, this, [this] { context_->dbePaisChange(); });
-    connect(ui_->dbeEstado, &QLineEdit::textChanged, this, [this] { context_->dbeEstadoChange(); });
-    connect(ui_->dbeCdMuni, &QLineEdit::textChanged, this, [this] { context_->dbeCdMuniChange(); });
-    connect(ui_->dbeCdBairro, &QLineEdit::textChanged, this, [this] { context_->dbeCdBairroChange(); });
+    host::connectGuarded(ui_->depEntrega, &host::DateEdit::dateChanged, this, [this] { context_->depEntregaChange(); });
+    host::connectGuarded(ui_->medHrEntrega, &QLineEdit::textChanged, this, [this] { context_->depEntregaChange(); });
+    host::connectGuarded(ui_->cbbTpEntrega, &QComboBox::currentIndexChanged, this, [this] { context_->depEntregaChange(); });
+    host::connectGuarded(ui_->dbePais, &QLineEdit::textChanged, this, [this] { context_->dbePaisChange(); });
+    host::connectGuarded(ui_->dbeEstado, &QLineEdit::textChanged, this, [this] { context_->dbeEstadoChange(); });
+    host::connectGuarded(ui_->dbeCdMuni, &QLineEdit::textChanged, this, [this] { context_->dbeCdMuniChange(); });
+    host::connectGuarded(ui_->dbeCdBairro, &QLineEdit::textChanged, this, [this] { context_->dbeCdBairroChange(); });
     // dbnPadraoClick: every navigator button refills the delivery address.
-    connect(dbnPadrao(), &host::DBNavigator::clicked, this,
-            [this] { runCommand([this] { deliveryAddress_->EnderecodeEntrega(); }); });
+    host::connectGuarded(dbnPadrao(), &host::DBNavigator::clicked, this, [this] { deliveryAddress_->EnderecodeEntrega(); });
 
     // FormCreate, after the base screen's own creation.
     state.boPrimVez = true;

@@ -14,6 +14,7 @@
 #include "data/text_util.h"
 #include "host/consiste.h"
 #include "host/controls/edit_mask.h"
+#include "host/error_path.h"
 #include "host/host_services.h"
 
 #include <QRadioButton>
@@ -74,9 +75,9 @@ ClientSelection::ClientSelection(EncomendaContext& context, DeliveryAddress& del
     qryVd_Cliente_.recordSet().setFieldDefs(vdClienteFields());
 
     auto& ui = ctx_.ui;
-    connect(ui.rbtJaCad, &QRadioButton::clicked, this, [this] { rbtJaCadClick(); });
+    host::connectGuarded(ui.rbtJaCad, &QRadioButton::clicked, this, [this] { rbtJaCadClick(); });
     // Only the clerk's typing counts: the edit also changes when another order is shown.
-    connect(ui.dbeCliente, &QLineEdit::textEdited, this, [this] { dbeClienteChange(); });
+    host::connectGuarded(ui.dbeCliente, &QLineEdit::textEdited, this, [this] { dbeClienteChange(); });
     connect(ui.dbeCliente, &host::BoundLineEdit::exit, this, [this] { dbeClienteExit(); });
     ui.btnCliente->setLookup(&qryCliente_);
     // btnClienteBeforePesq: the list is read again, clients may have been registered meanwhile.

@@ -108,7 +108,7 @@ DeliveryAddress::DeliveryAddress(EncomendaContext& context, ScreenState& screenS
       addressCodes_(addressCodes),
       dtsCliente(new host::DataSource(&context.cdsCliente, this)) {
     auto& ui = ctx_.ui;
-    connect(ui.cbbTpEntrega, &QComboBox::activated, this, [this] { host::runGuarded([this] { cbbTpEntregaClick(); }); });
+    host::connectGuarded(ui.cbbTpEntrega, &QComboBox::activated, this, [this] { cbbTpEntregaClick(); });
     ui.cbbTpEntrega->installEventFilter(this);
 
     ui.sbtEndeClie->setListSource(dtsCliente);
@@ -116,11 +116,11 @@ DeliveryAddress::DeliveryAddress(EncomendaContext& context, ScreenState& screenS
     connect(ui.sbtEndeClie, &host::BtnPesquisa::afterPesq, this, &DeliveryAddress::sbtEndeClieAfterPesq);
     // The button's rule: whatever else sets its state, and whenever what the rule reads changes.
     ui.sbtEndeClie->installEventFilter(this);
-    connect(ui.cbbTpEntrega, &QComboBox::currentIndexChanged, this, &DeliveryAddress::habilitaEndeClie);
-    connect(ui.rbtJaCad, &QRadioButton::toggled, this, &DeliveryAddress::habilitaEndeClie);
-    connect(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, &DeliveryAddress::habilitaEndeClie);
-    connect(ctx_.dtsPadrao, &host::DataSource::dataChanged, this, &DeliveryAddress::habilitaEndeClie);
-    connect(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, &DeliveryAddress::headerStateChanged);
+    host::connectGuarded(ui.cbbTpEntrega, &QComboBox::currentIndexChanged, this, [this] { habilitaEndeClie(); });
+    host::connectGuarded(ui.rbtJaCad, &QRadioButton::toggled, this, [this] { habilitaEndeClie(); });
+    host::connectGuarded(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, [this] { habilitaEndeClie(); });
+    host::connectGuarded(ctx_.dtsPadrao, &host::DataSource::dataChanged, this, [this] { habilitaEndeClie(); });
+    host::connectGuarded(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, [this] { headerStateChanged(); });
     habilitaEndeClie();
 }
 

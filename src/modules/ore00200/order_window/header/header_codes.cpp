@@ -9,6 +9,7 @@
 
 #include "host/controls/btnpesquisa.h"
 #include "host/controls/datasource.h"
+#include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/operator_access.h"
 
@@ -48,9 +49,9 @@ HeaderCodes::HeaderCodes(EncomendaContext& context, DeliveryAddress& deliveryAdd
         if (!ctx_.ui.dbeFiliDest->Text().isEmpty()) deliveryAddress_.EnderecodeEntrega();
     });
     // dbeVendedorChange, dbeCdTipoReceChange, dbeCdEmpresaChange: typing makes the name stale.
-    connect(ui.dbeVendedor, &QLineEdit::textEdited, this, [this] { clearNameWhileEditing("NMFANVEN"); });
-    connect(ui.dbeCdTipoRece, &QLineEdit::textEdited, this, [this] { clearNameWhileEditing("NMTPRECEOREV"); });
-    connect(ui.dbeCdEmpresa, &QLineEdit::textEdited, this, [this] { clearNameWhileEditing("NMEMPRESA"); });
+    host::connectGuarded(ui.dbeVendedor, &QLineEdit::textEdited, this, [this] { clearNameWhileEditing("NMFANVEN"); });
+    host::connectGuarded(ui.dbeCdTipoRece, &QLineEdit::textEdited, this, [this] { clearNameWhileEditing("NMTPRECEOREV"); });
+    host::connectGuarded(ui.dbeCdEmpresa, &QLineEdit::textEdited, this, [this] { clearNameWhileEditing("NMEMPRESA"); });
 
     // btnVend: every search reads the sellers again.
     ui.btnVend->setLookup(&qryVendedor);

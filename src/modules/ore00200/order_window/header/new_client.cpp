@@ -43,11 +43,11 @@ bool hasRowOtherThan(const data::RecordSet& rows, const OrderKey& key) {
 NewClient::NewClient(EncomendaContext& context, DeliveryAddress& deliveryAddress)
     : ctx_(context), deliveryAddress_(deliveryAddress) {
     auto& ui = ctx_.ui;
-    connect(ui.rbtNovoClie, &QRadioButton::clicked, this, [this] { rbtNovoClieClick(); });
+    host::connectGuarded(ui.rbtNovoClie, &QRadioButton::clicked, this, [this] { rbtNovoClieClick(); });
     // Only the clerk's typing counts: the edit also changes when another order is shown.
-    connect(ui.dbeNovoClie, &QLineEdit::textEdited, this, [this] { dbeNovoClieChange(); });
+    host::connectGuarded(ui.dbeNovoClie, &QLineEdit::textEdited, this, [this] { dbeNovoClieChange(); });
     connect(ui.dbeNovoClie, &host::BoundLineEdit::exit, this, [this] { dbeNovoClieExit(); });
-    connect(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, [this] { headerStateChanged(); });
+    host::connectGuarded(ctx_.dtsPadrao, &host::DataSource::stateChanged, this, [this] { headerStateChanged(); });
     ctx_.cdsEndeNovoClie.beforePost = [this](data::RecordSet&) { cdsEndeNovoClieBeforePost(); };
     ctx_.cdsEndeNovoClie.afterCancel = [this](data::RecordSet&) { cdsEndeNovoClieAfterCancel(); };
 }

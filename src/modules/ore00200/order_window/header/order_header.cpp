@@ -54,7 +54,7 @@ OrderHeader::OrderHeader(EncomendaContext& context, DeliveryAddress& deliveryAdd
     header.beforePost = [this](data::RecordSet&) { cdsOrcaEventoBeforePost(); };
     ctx_.cdsInteclieOrev.beforePost = [this](data::RecordSet&) { cdsInteclieOrevBeforePost(); };
     ctx_.depEntregaChange.handler = [this] { depEntregaChange(); };
-    connect(ctx_.ui.medHrEntrega, &host::BoundLineEdit::exit, this, host::guarded([this] { medHrEntregaExit(); }));
+    host::connectGuarded(ctx_.ui.medHrEntrega, &host::BoundLineEdit::exit, this, [this] { medHrEntregaExit(); });
 }
 
 OrderHeader::~OrderHeader() {

@@ -82,9 +82,9 @@ BasePrice::BasePrice(EncomendaContext& context, ItemEntry& entry, ScreenState& s
     auto& ui = ctx_.ui;
     Vd_Numericos(ui.dbePrcBase);
     // dbePrcBaseEnter: the code as it was, to tell on leaving whether it changed.
-    connect(ui.dbePrcBase, &host::BoundLineEdit::enter, this, [this] { ctx_.state.stPrecoBase = shortText(ctx_.ui.dbePrcBase->Text()); });
+    host::connectGuarded(ui.dbePrcBase, &host::BoundLineEdit::enter, this, [this] { ctx_.state.stPrecoBase = shortText(ctx_.ui.dbePrcBase->Text()); });
     // dbePrcBaseChange: a code being typed has no description yet.
-    connect(ui.dbePrcBase, &QLineEdit::textEdited, this, [this] {
+    host::connectGuarded(ui.dbePrcBase, &QLineEdit::textEdited, this, [this] {
         data::RecordSet& header = ctx_.cdsOrcaEvento;
         if (header.editing())
             header.field("DSPRECOBASE").clear();
@@ -95,15 +95,12 @@ BasePrice::BasePrice(EncomendaContext& context, ItemEntry& entry, ScreenState& s
     connect(ui.dbePrcBase, &host::BoundLineEdit::exit, this, [this] { dbePrcBaseExit(); });
     ui.btnPrcBase->setLookup(&qryPrecoBase_);
     connect(ui.btnPrcBase, &host::BtnPesquisa::afterPesq, this, [this] { btnPrcBaseAfterPesq(); });
-    // panItemPrecoExit: the focus moved from the price panel to another control of the window.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+    // panItemPrecoExit: the focus moved from the price panel to another control of the window
+    // (heard once the focus has settled: a code that failed its check takes the focus back).
+    host::connectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
         QWidget* panel = ctx_.ui.panItemPreco;
         if (!from || !to || !panel->isAncestorOf(from) || panel->isAncestorOf(to) || !ctx_.window.isAncestorOf(to)) return;
-        // After the focus change has finished: a code that failed its check takes the focus back.
-        QTimer::singleShot(0, this, [this] {
-            QWidget* focus = QApplication::focusWidget();
-            if (focus && !ctx_.ui.panItemPreco->isAncestorOf(focus)) host::runGuarded([this] { panItemPrecoExit(); });
-        });
+        panItemPrecoExit();
     });
 }
 
@@ -158,7 +155,8 @@ void BasePrice::reprecifica() {
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     data::RecordSet& items = ctx_.cdsItemOrcaEven;
     const QString table = trimmedText(header.field("CDPRECOBASE"));
-    if (items.editing()) items.post();
+    // A new row nothing was typed into is no row; a row being typed is repriced with the others.
+    if (isUntouchedNewItem(items)) items.cancel();
 
     // The new value of each product of the order: the server's for the saved rows, and the
     // table's value of today for a product that only rows not saved yet carry (0: none).
@@ -199,19 +197,29 @@ void BasePrice::reprecifica() {
         ctx_.services.LoadBPL(QStringLiteral("ORE00610"), {host::moduleRef(&ctx_.cdsPrecoZero), ctx_.Msg("PRECO_ZERO")});
     ctx_.cdsPrecoZero.emptyDataSet();
 
-    // Each row goes through the whole item chain at its new value; a row that fails stops the
-    // walk being edited, the rows before it keep their new values.
-    {
+    // Each row goes through the whole item chain at its new value, the row being typed first with
+    // what was typed; a row that fails stops the walk being edited, the rows before it keep their
+    // new values. The total follows the rows shown however the walk ends.
+    const auto reprice = [&] {
+        if (!entry_.itemDaEncomenda()) return;
+        const auto price = prices.find(trimmedText(items.field("CDPRODUTO")).toUpper());
+        if (!items.editing()) items.edit();
+        items.field("VRITEMORCEVE").setValue(data::Value(price == prices.end() ? 0.0 : price->second));
+        items.post();
+    };
+    try {
         host::BusyGuard busy(ctx_.services.mainWindow(), 6);
         SuspendedDisplay suspended(items);
-        for (items.first(); !items.eof(); items.next()) {
-            if (!entry_.itemDaEncomenda()) continue;
-            const auto price = prices.find(trimmedText(items.field("CDPRODUTO")).toUpper());
-            items.edit();
-            items.field("VRITEMORCEVE").setValue(data::Value(price == prices.end() ? 0.0 : price->second));
-            items.post();
-        }
+        const int typed = items.editing() ? items.recNo() : -1;
+        if (typed >= 0) reprice();
+        for (items.first(); !items.eof(); items.next())
+            if (items.recNo() != typed) reprice();
+    } catch (...) {
+        Vd_TotalItens(ctx_);
+        screenState_.Habilita();
+        throw;
     }
+    Vd_TotalItens(ctx_);
     screenState_.Habilita();
 }
 

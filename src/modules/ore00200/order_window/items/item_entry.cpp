@@ -25,8 +25,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 
 #include <array>
 
@@ -73,7 +71,7 @@ ItemEntry::ItemEntry(EncomendaContext& context, ScreenState& screenState, LeadTi
     grid->onKeyPress = [this](QChar& key) { dbgItemOrcaKeyPress(key); };
     connect(grid, &host::DBGrid::colExit, this, [this] { dbgItemOrcaColExit(); });
     connect(grid, &host::DBGrid::editButtonClick, this, [this] { dbgItemOrcaEditButtonClick(); });
-    connect(ctx_.dtsItemOrcaEven, &host::DataSource::stateChanged, this, [this] { dtsItemOrcaEvenStateChange(); });
+    host::connectGuarded(ctx_.dtsItemOrcaEven, &host::DataSource::stateChanged, this, [this] { dtsItemOrcaEvenStateChange(); });
 }
 
 ItemEntry::~ItemEntry() {
@@ -131,15 +129,8 @@ void ItemEntry::focaColuna(const char* field) {
     auto& ui = ctx_.ui;
     if (ctx_.window.pgcPadrao()->activePage() != ui.tshItens) ctx_.window.showPage(ui.tshItens);
     const QString name = QString::fromLatin1(field);
+    // Inside a column exit that fails, the grid takes the clerk to this column.
     ui.dbgItemOrca->focusField(name);
-    // Leaving a column that fails puts the grid back on the column left: the cell to correct is
-    // selected once that is done.
-    if (inColumnExit_) {
-        QPointer<host::DBGrid> grid = ui.dbgItemOrca;
-        QTimer::singleShot(0, grid, [grid, name] {
-            if (grid) grid->setSelectedField(name);
-        });
-    }
 }
 
 // ---- product
@@ -277,11 +268,6 @@ void ItemEntry::Vd_Quantidade(bool required) {
 // ---- the grid
 
 void ItemEntry::dbgItemOrcaColExit() {
-    struct Flag {
-        bool& flag;
-        explicit Flag(bool& f) : flag(f) { flag = true; }
-        ~Flag() { flag = false; }
-    } inExit(inColumnExit_);
     const QString field = ctx_.ui.dbgItemOrca->selectedField();
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
     if (field == QLatin1String("CDARVPROD")) Vd_CdProduto();
@@ -304,8 +290,8 @@ void ItemEntry::dbgItemOrcaKeyPress(QChar& key) {
     bool numeric = false;
     for (const char* name : numericColumns) numeric = numeric || field == QLatin1String(name);
     if (!numeric) return;
-    if (ctx_.cdsOrcaEvento.active() && (key == QLatin1Char('e') || key == QLatin1Char('E'))) key = QChar();
-    if (key == QLatin1Char('+')) key = QChar();
+    // A number's keys only: digits, its comma and, where it may be, a minus.
+    if (!key.isDigit() && key != QLatin1Char(',') && key != QLatin1Char('-')) key = QChar();
     // A child order may reduce what its parent holds: its quantity may start with a minus.
     if (key == QLatin1Char('-')) {
         const bool reduction = field == QLatin1String("QTITEMORCEVE") && isChildOrder() &&

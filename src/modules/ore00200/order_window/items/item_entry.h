@@ -105,7 +105,6 @@ private:
         double quantity = 0;
     };
     std::optional<Before> beforeEdit_;
-    bool inColumnExit_ = false;
 };
 
 }  // namespace ore00200

@@ -13,6 +13,8 @@ ItemNumbering::ItemNumbering(data::RecordSet& items)
         case data::Notification::Opened:
         case data::Notification::Closed: highest_.reset(); break;
         case data::Notification::DataReplaced: rowsReplaced(); break;
+        case data::Notification::RowRemoved: insertCancelled_ = inserting_; break;
+        case data::Notification::StateChanged: insertEnded(); break;
         default: break;
         }
     });
@@ -29,9 +31,17 @@ void ItemNumbering::rowsReplaced() {
     if (!narrowed) highest_.reset();
 }
 
+void ItemNumbering::insertEnded() {
+    const bool inserting = items_.state() == data::DataSetState::Insert;
+    // The number of a row whose insert was cancelled is free again, while no later one was taken.
+    if (inserting_ && !inserting && insertCancelled_ && highest_ && taken_ == *highest_) --*highest_;
+    inserting_ = inserting;
+    insertCancelled_ = false;
+}
+
 QString ItemNumbering::next() {
     if (!highest_) highest_ = items_.active() ? items_.nextNumber("NRITEMORCEVE") - 1 : 0;
-    ++*highest_;
+    taken_ = ++*highest_;
     return host::Ajusta(QString::number(*highest_), 10);
 }
 

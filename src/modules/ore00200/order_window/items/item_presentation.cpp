@@ -8,6 +8,7 @@
 #include "ui_cli_ore00200.h"
 
 #include "data/text_util.h"
+#include "host/error_path.h"
 #include "host/messages.h"
 
 #include <QAction>
@@ -49,17 +50,19 @@ void detachPresentationTexts(EncomendaContext& context) {
 
 ItemPresentation::ItemPresentation(EncomendaContext& context, const EncomendaFrame& frame)
     : QObject(&context.window), ctx_(context) {
-    const auto run = [this] { ctx_.window.runCommand([this] { sbtCadEntregaCruClick(); }); };
-    connect(frame.sbtCadEntregaCru, &QToolButton::clicked, this, run);
-    connect(frame.mnuCadEntregaCru, &QAction::triggered, this, run);
+    const auto run = [this] { sbtCadEntregaCruClick(); };
+    host::connectGuarded(frame.sbtCadEntregaCru, &QToolButton::clicked, this, run);
+    host::connectGuarded(frame.mnuCadEntregaCru, &QAction::triggered, this, run);
 }
 
 void ItemPresentation::sbtCadEntregaCruClick() {
-    // The answers of the box, in the order of its buttons.
+    // The answers of the box, in the order of its buttons. Enter changes nothing: the default is
+    // the last button, which cancels.
     constexpr std::array<std::string_view, 3> choices = {codes::Preparado, codes::Cru, codes::Desmontado};
     const int answer = ctx_.msgPadrao().ShowMsgAlert(QStringLiteral("CADAS_APRES"), host::MsgType::Confirmation,
                                                      {qtext(codes::Preparado), qtext(codes::Cru), qtext(codes::Desmontado),
-                                                      QStringLiteral("Canc")});
+                                                      QStringLiteral("Canc")},
+                                                     static_cast<int>(choices.size()));
     const int chosen = answer - host::mrFirstCustom;
     if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return;
     ctx_.ui.nedTotLiq->setValue(0);

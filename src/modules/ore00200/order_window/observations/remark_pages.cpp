@@ -37,12 +37,10 @@ void FiltraObservacoes(EncomendaContext& context) {
 
 RemarkPages::RemarkPages(EncomendaContext& context, ScreenState& screenState)
     : QObject(&context.window), ctx_(context), screenState_(screenState) {
-    connect(ctx_.ui.pgcObservacoes, &host::PageControl::pageChanged, this,
-            [this] { host::runGuarded([this] { pgcObservacoesChange(); }); });
-    connect(ctx_.dtsObsInt, &host::DataSource::stateChanged, this,
-            [this] { host::runGuarded([this] { remarkStateChanged(ctx_.cdsObsInt); }); });
-    connect(ctx_.dtsObsExtOrcaEv, &host::DataSource::stateChanged, this,
-            [this] { host::runGuarded([this] { remarkStateChanged(ctx_.cdsObsExtOrcaEv); }); });
+    host::connectGuarded(ctx_.ui.pgcObservacoes, &host::PageControl::pageChanged, this, [this] { pgcObservacoesChange(); });
+    host::connectGuarded(ctx_.dtsObsInt, &host::DataSource::stateChanged, this, [this] { remarkStateChanged(ctx_.cdsObsInt); });
+    host::connectGuarded(ctx_.dtsObsExtOrcaEv, &host::DataSource::stateChanged, this,
+                         [this] { remarkStateChanged(ctx_.cdsObsExtOrcaEv); });
 }
 
 void RemarkPages::pgcObservacoesChange() {

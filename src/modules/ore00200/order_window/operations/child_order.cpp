@@ -47,9 +47,9 @@ QString hhnn(const data::DateTime& moment) {
 ChildOrder::ChildOrder(EncomendaContext& context, const EncomendaFrame& frame, ScreenState& screenState,
                        OrderEditing& editing)
     : QObject(&context.window), ctx_(context), screenState_(screenState), editing_(editing) {
-    const auto run = [this] { ctx_.window.runCommand([this] { sbtEncoFilhaClick(); }); };
-    connect(frame.sbtEncoFilha, &QToolButton::clicked, this, run);
-    connect(frame.mnuEncoFilha, &QAction::triggered, this, run);
+    const auto run = [this] { sbtEncoFilhaClick(); };
+    host::connectGuarded(frame.sbtEncoFilha, &QToolButton::clicked, this, run);
+    host::connectGuarded(frame.mnuEncoFilha, &QAction::triggered, this, run);
 }
 
 void ChildOrder::sbtEncoFilhaClick() {

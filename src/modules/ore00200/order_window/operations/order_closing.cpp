@@ -63,9 +63,9 @@ QString traduzErroServidor(const EncomendaContext& context, const QString& messa
 OrderClosing::OrderClosing(EncomendaContext& context, const EncomendaFrame& frame, OrderLoading& loading,
                            AddressCodes& addressCodes)
     : QObject(&context.window), ctx_(context), loading_(loading), addressCodes_(addressCodes) {
-    const auto run = [this] { ctx_.window.runCommand([this] { sbtGeraPedClick(); }); };
-    connect(frame.sbtGeraPed, &QToolButton::clicked, this, run);
-    connect(frame.mnuGeraPed, &QAction::triggered, this, run);
+    const auto run = [this] { sbtGeraPedClick(); };
+    host::connectGuarded(frame.sbtGeraPed, &QToolButton::clicked, this, run);
+    host::connectGuarded(frame.mnuGeraPed, &QAction::triggered, this, run);
 }
 
 void OrderClosing::sbtGeraPedClick() {

@@ -7,14 +7,14 @@
 #include "order_window/shell/window_frame.h"
 
 #include "data/text_util.h"
+#include "host/error_path.h"
 
 #include <QAction>
 
 namespace ore00200 {
 
 OrderPrinting::OrderPrinting(EncomendaContext& context, const EncomendaFrame& frame) : QObject(&context.window), ctx_(context) {
-    connect(frame.EditarmodelodeAprovao1, &QAction::triggered, this,
-            [this] { ctx_.window.runCommand([this] { EditarmodelodeAprovao1Click(); }); });
+    host::connectGuarded(frame.EditarmodelodeAprovao1, &QAction::triggered, this, [this] { EditarmodelodeAprovao1Click(); });
 }
 
 void OrderPrinting::sbtImprimirClick() { abreRelatorio(); }

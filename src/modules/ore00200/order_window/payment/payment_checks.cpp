@@ -54,7 +54,7 @@ PaymentChecks::PaymentChecks(EncomendaContext& context) : QObject(&context.windo
     terms.beforeEdit = [this](data::RecordSet&) { snapshotTerms(); };
     terms.beforePost = [this](data::RecordSet&) { cdsPrazoPgtoBeforePost(); };
     // dtsPrazoPgtoStateChange: editing a term edits the order.
-    connect(ctx_.dtsPrazoPgto, &host::DataSource::stateChanged, this, [this] {
+    host::connectGuarded(ctx_.dtsPrazoPgto, &host::DataSource::stateChanged, this, [this] {
         if (ctx_.cdsPrazoPgto.editing()) ctx_.detailEditJoinsHeader();
     });
 }

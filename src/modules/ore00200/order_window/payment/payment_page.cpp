@@ -46,30 +46,30 @@ PaymentPage::PaymentPage(EncomendaContext& context, PaymentChecks& checks)
     // drgFormPgtoClick. A button's click is heard before the group writes the kind into the
     // header; the rule runs once the group has written it (and put the header into edit).
     for (QRadioButton* button : ui.drgFormPgto->findChildren<QRadioButton*>())
-        connect(button, &QAbstractButton::clicked, this, [this] { kindBeforeClick_ = kindPosition(ctx_.cdsOrcaEvento); });
-    connect(ui.drgFormPgto, &host::DBRadioGroup::changed, this, [this] {
+        host::connectGuarded(button, &QAbstractButton::clicked, this, [this] { kindBeforeClick_ = kindPosition(ctx_.cdsOrcaEvento); });
+    host::connectGuarded(ui.drgFormPgto, &host::DBRadioGroup::changed, this, [this] {
         const int before = std::exchange(kindBeforeClick_, -2);
-        if (before != -2 && before != ctx_.ui.drgFormPgto->itemIndex()) host::runGuarded([this] { drgFormPgtoClick(); });
+        if (before != -2 && before != ctx_.ui.drgFormPgto->itemIndex()) drgFormPgtoClick();
     });
 
     // speDiaFixoChange, speParcelaChange: a value the clerk spins makes the order edited.
     for (host::SpinEdit* spin : {ui.speDiaFixo, ui.speParcela})
-        connect(spin, &QSpinBox::valueChanged, this, [this, spin] { host::runGuarded([this, spin] { spinChanged(spin); }); });
+        host::connectGuarded(spin, &QSpinBox::valueChanged, this, [this, spin] { spinChanged(spin); });
 
     ui.btpFormPgto->setLookup(&ctx_.qryFormPgto);
     connect(ui.btpFormPgto, &host::BtnPesquisa::beforePesq, this, [this] { btpFormPgtoBeforePesq(); });
     connect(ui.btpFormPgto, &host::BtnPesquisa::afterPesq, this, [this] { btpFormPgtoAfterPesq(); });
-    connect(ui.dbeCdFormPgto, &QLineEdit::textEdited, this, [this] { host::runGuarded([this] { dbeCdFormPgtoChange(); }); });
+    host::connectGuarded(ui.dbeCdFormPgto, &QLineEdit::textEdited, this, [this] { dbeCdFormPgtoChange(); });
     connect(ui.dbeCdFormPgto, &host::BoundLineEdit::exit, this, [this] { dbeCdFormPgtoExit(); });
     // Terms belong to a payment form: the grid takes them while a code is given. It follows the
     // code as it is typed, so that Tab from a code just typed lands in the grid.
-    connect(ui.dbeCdFormPgto, &QLineEdit::textChanged, this,
-            [this](const QString& code) { ctx_.ui.dbgPrazoPgClie->setEnabled(!code.isEmpty()); });
+    host::connectGuarded(ui.dbeCdFormPgto, &QLineEdit::textChanged, this,
+                         [this](const QString& code) { ctx_.ui.dbgPrazoPgClie->setEnabled(!code.isEmpty()); });
     ui.dbgPrazoPgClie->setEnabled(!ui.dbeCdFormPgto->text().isEmpty());
 
     host::DBGrid* grid = ui.dbgPrazoPgClie;
     connect(grid, &host::DBGrid::colExit, this, [this] { dbgPrazoPgClieColExit(); });
-    connect(qApp, &QApplication::focusChanged, this, &PaymentPage::focusChanged);
+    host::connectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget* left, QWidget* now) { focusChanged(left, now); });
     // dbgPrazoPgClieKeyPress: days are whole and never negative, shares never negative.
     grid->onKeyPress = [grid](QChar& key) {
         const QString field = grid->selectedField();

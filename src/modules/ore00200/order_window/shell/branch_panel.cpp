@@ -28,7 +28,7 @@ BranchPanel::BranchPanel(EncomendaContext& context, ScreenState& screenState, Or
     ui.medCdFilial->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,4}")), ui.medCdFilial));
     // medCdFilialChange: a changed code no longer names the branch shown.
-    connect(ui.medCdFilial, &QLineEdit::textChanged, ui.edtNmFilial, &QLineEdit::clear);
+    host::connectGuarded(ui.medCdFilial, &QLineEdit::textChanged, this, [this] { ctx_.ui.edtNmFilial->clear(); });
     // medCdFilialExit; the edit runs it inside the host's field-exit path.
     connect(ui.medCdFilial, &host::BoundLineEdit::exit, this, [this] { Vd_CdFilial(true); });
     ui.btnFilial->setLookup(&ctx_.qryFilial);
@@ -39,7 +39,7 @@ BranchPanel::BranchPanel(EncomendaContext& context, ScreenState& screenState, Or
         ctx_.ui.medCdFilial->setValueText(qtext(ctx_.qryFilial.FieldByName(QStringLiteral("CDFILIAL")).asString()));
         ctx_.ui.edtNmFilial->setText(qtext(ctx_.qryFilial.FieldByName(QStringLiteral("NMFILIAL")).asString()));
     });
-    connect(qApp, &QApplication::focusChanged, this, &BranchPanel::onFocusChanged);
+    host::connectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget* left, QWidget* now) { onFocusChanged(left, now); });
 }
 
 bool BranchPanel::inPanel(const QWidget* widget) const {

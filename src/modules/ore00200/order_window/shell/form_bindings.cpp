@@ -22,6 +22,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -107,9 +108,11 @@ void fitColumns(host::DBGrid* grid, const std::vector<QStringList>& samples = {}
     constexpr int margin = 14;
     for (int column = 0, count = grid->columnCount(); column < count; ++column) {
         int wanted = title.horizontalAdvance(grid->model()->headerData(column, Qt::Horizontal).toString()) + margin;
+        // A pick list's cell opens a drop-down: its arrow takes room beside the text.
+        const int arrow = grid->column(column).pickList.isEmpty() ? 0 : grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         if (column < static_cast<int>(samples.size()))
             for (const QString& text : samples[static_cast<std::size_t>(column)])
-                wanted = std::max(wanted, body.horizontalAdvance(text) + margin);
+                wanted = std::max(wanted, body.horizontalAdvance(text) + margin + arrow);
         // The grid lays its columns out again from their definitions whenever its data change.
         if (grid->columnWidth(column) < wanted) grid->column(column).width = wanted;
     }
