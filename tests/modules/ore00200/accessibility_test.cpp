@@ -119,12 +119,3 @@ TEST_F(AccessibilityTest, EveryControlOfTheNewClientAndListScreensHasAName)
 
 }  // namespace
 }  // namespace ore00200
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    host::Application app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -106,7 +106,7 @@ Catalogue catalogueOf(const QString& path) {
 TEST(Catalogues, EveryKeyTheCodeUsesExists) {
     // Keys reach the catalogues only through these calls with a literal first argument.
     static const QRegularExpression use(
-        QStringLiteral(R"(\b(?:Msg|ShowMsg|ShowMsgAlert|falha|aviso)\(\s*(?:[A-Za-z_.>-]+,\s*)?(?:QStringLiteral\()?"([^"]+)\")"));
+        QStringLiteral(R"(\b(?:Msg|ShowMsg|ShowMsgAlert|fail|aviso)\(\s*(?:[A-Za-z_.>-]+,\s*)?(?:QStringLiteral\()?"([^"]+)\")"));
     QMap<Catalogue, int> found;
     QStringList missing;
     QDirIterator files(QStringLiteral(ORE00200_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},

@@ -415,10 +415,3 @@ TEST_F(ClerkDay, APendingOrdersDestinationBranchIsTypedWhileBrowsingButAClosedOn
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    host::Application app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -544,11 +544,3 @@ TEST_F(OrderWindow, AFilterListLongerThanAShortTextIsSentCut) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Listing the tests at build time runs without the test environment: offscreen there too.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    host::Application app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

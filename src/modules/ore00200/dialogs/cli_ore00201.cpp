@@ -13,11 +13,14 @@
 #include "host/messages.h"
 #include "host/product_code.h"
 #include "host/search/pesquisalista.h"
+#include "layouts/field_names.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -74,11 +77,11 @@ TfrmFiltroEnco::TfrmFiltroEnco(OrderFilterHost& owner, QWidget* parent)
     qryVendedor_.recordSet().setFieldDefs(vendedorFields());
     qryCliente_.recordSet().setFieldDefs(clienteFields());
     // qryClienteNRINSJURCLIEGetText: the registration number under the mask of its kind.
-    qryCliente_.recordSet().field("NRINSJURCLIE").onGetText = host::MaskedRegistration;
+    qryCliente_.recordSet().field(NRINSJURCLIE).onGetText = host::MaskedRegistration;
     const QString picture = owner.hostServices().DBPict(0);
     qryProduto_.recordSet().setFieldDefs(produtoFields(picture));
     // qryProdutoCDARVPRODGetText: the product code under the product-code picture.
-    qryProduto_.recordSet().field("CDARVPROD").onGetText = [picture](const data::Field& field, bool) {
+    qryProduto_.recordSet().field(CDARVPROD).onGetText = [picture](const data::Field& field, bool) {
         return host::FormatMaskText(picture, qtext(field.asString())).toStdString();
     };
     qryProduto_.beforeOpen = [this](host::LookupQuery& query) { qryProdutoBeforeOpen(query); };
@@ -161,7 +164,7 @@ void TfrmFiltroEnco::qryProdutoBeforeOpen(host::LookupQuery& query) {
             QString::number(owner_.hostServices().DBPictObj(0).GetTtNiveis());
 }
 
-void TfrmFiltroEnco::falha(QWidget* control, const char* key) const {
+void TfrmFiltroEnco::fail(QWidget* control, const char* key) const {
     if (control) control->setFocus();
     host::MensErro(msgPadrao().Msg(QString::fromLatin1(key)), true);
     host::Abort();  // MensErro with the abort flag never returns
@@ -171,7 +174,7 @@ void TfrmFiltroEnco::searchList(host::LookupQuery& query, const char* emptyKey, 
                                 const char* keyField, const QString& title, QString& list) {
     query.Close();
     query.Open();
-    if (query.IsEmpty()) falha(listButton, emptyKey);
+    if (query.IsEmpty()) fail(listButton, emptyKey);
     host::PesquisaLista(query, QString::fromLatin1(keyField), title, list, this);
 }
 
@@ -197,9 +200,9 @@ void TfrmFiltroEnco::sbtProdutoClick() {
 void TfrmFiltroEnco::Vd_Encomenda() {
     const QString de = ui_->medDeEnco->Text();
     const QString ate = ui_->medAteEnco->Text();
-    if (de.isEmpty() && !ate.isEmpty()) falha(ui_->medDeEnco, "NRINI");
-    if (!de.isEmpty() && ate.isEmpty()) falha(ui_->medAteEnco, "NRFIN");
-    if (!de.isEmpty() && !ate.isEmpty() && de > ate) falha(ui_->medDeEnco, "NRINI>NRFIN");
+    if (de.isEmpty() && !ate.isEmpty()) fail(ui_->medDeEnco, "NRINI");
+    if (!de.isEmpty() && ate.isEmpty()) fail(ui_->medAteEnco, "NRFIN");
+    if (!de.isEmpty() && !ate.isEmpty() && de > ate) fail(ui_->medDeEnco, "NRINI>NRFIN");
 }
 
 void TfrmFiltroEnco::Vd_DtEntrega() {
@@ -213,21 +216,21 @@ void TfrmFiltroEnco::Vd_DtEntrega() {
     }
     const bool deVazia = ui_->depDeEntrega->isEmpty();
     const bool ateVazia = ui_->depAteEntrega->isEmpty();
-    if (deVazia && !ateVazia) falha(ui_->depDeEntrega, "DTINI_N_INF");
-    if (!deVazia && ateVazia) falha(ui_->depAteEntrega, "DTFIN_N_INF");
+    if (deVazia && !ateVazia) fail(ui_->depDeEntrega, "DTINI_N_INF");
+    if (!deVazia && ateVazia) fail(ui_->depAteEntrega, "DTFIN_N_INF");
     if (!deVazia && !ateVazia && *ui_->depAteEntrega->GetDate() < *ui_->depDeEntrega->GetDate())
-        falha(ui_->depDeEntrega, "DTINI>DTFIN");
+        fail(ui_->depDeEntrega, "DTINI>DTFIN");
 }
 
 void TfrmFiltroEnco::Vd_Situacao() {
     if (!ui_->chbPendente->isChecked() && !ui_->chbFechado->isChecked() && !ui_->chbEncerrado->isChecked())
-        falha(ui_->chbPendente, "STATUS_N_INF");
+        fail(ui_->chbPendente, "STATUS_N_INF");
 }
 
 void TfrmFiltroEnco::Vd_Lista() {
-    if (ui_->rbtLVendedor->isChecked() && stVendedor_.isEmpty()) falha(ui_->rbtLVendedor, "LVendedor");
-    if (ui_->rbtLCliente->isChecked() && stCliente_.isEmpty()) falha(ui_->rbtLCliente, "LCliente");
-    if (ui_->rbtLProduto->isChecked() && stProduto_.isEmpty()) falha(ui_->rbtLProduto, "LProduto");
+    if (ui_->rbtLVendedor->isChecked() && stVendedor_.isEmpty()) fail(ui_->rbtLVendedor, "LVendedor");
+    if (ui_->rbtLCliente->isChecked() && stCliente_.isEmpty()) fail(ui_->rbtLCliente, "LCliente");
+    if (ui_->rbtLProduto->isChecked() && stProduto_.isEmpty()) fail(ui_->rbtLProduto, "LProduto");
 }
 
 void TfrmFiltroEnco::sbtConfirmaClick() {

@@ -90,7 +90,7 @@ private:
     void depAteEntregaExit();
     void qryProdutoBeforeOpen(host::LookupQuery& query);
     /// Moves the focus to `control` and raises the text of `key` through the error path.
-    [[noreturn]] void falha(QWidget* control, const char* key) const;
+    [[noreturn]] void fail(QWidget* control, const char* key) const;
     void searchList(host::LookupQuery& query, const char* emptyKey, QRadioButton* listButton,
                     const char* keyField, const QString& title, QString& list);
 

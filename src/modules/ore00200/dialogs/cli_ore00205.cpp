@@ -92,7 +92,7 @@ void TfrmConfereSenha::showOperatorName() {
         ui_->edtNmOperador->setText(QString::fromStdString(qryOperador_.FieldByName(QStringLiteral("NMOPERADOR")).asString()));
 }
 
-void TfrmConfereSenha::falha(QWidget* control, const QString& key) {
+void TfrmConfereSenha::fail(QWidget* control, const QString& key) {
     control->setFocus();
     if (control == ui_->edtSenha) ui_->edtSenha->selectAll();
     host::MensErro(msgPadrao().Msg(key), true);
@@ -102,13 +102,13 @@ void TfrmConfereSenha::falha(QWidget* control, const QString& key) {
 void TfrmConfereSenha::Vd_Operador() {
     operatorCode_.clear();
     const QString typed = ui_->edtOperador->text().trimmed();
-    if (typed.isEmpty()) falha(ui_->edtOperador, QStringLiteral("OPER_N_INF"));
+    if (typed.isEmpty()) fail(ui_->edtOperador, QStringLiteral("OPER_N_INF"));
     const QString code = host::Ajusta(typed, 12);
     ui_->edtOperador->setText(code);
     qryOperador_.Close();
     qryOperador_.ParamByName(QStringLiteral("P_CDOPERADOR")) = code;
     qryOperador_.Open();
-    if (qryOperador_.IsEmpty()) falha(ui_->edtOperador, QStringLiteral("OPER_N_CAD"));
+    if (qryOperador_.IsEmpty()) fail(ui_->edtOperador, QStringLiteral("OPER_N_CAD"));
     ui_->edtNmOperador->setText(QString::fromStdString(qryOperador_.FieldByName(QStringLiteral("NMOPERADOR")).asString()));
     operatorCode_ = code;
 }
@@ -121,8 +121,8 @@ void TfrmConfereSenha::ExisteAcesso() {
     if (answer.ok()) return;
     // A refusal names a key of this dialog's catalogue; anything else is the server's own text.
     const QString refusal = QString::fromStdString(*answer.error);
-    if (refusal == QLatin1String("Sen_Inv")) falha(ui_->edtSenha, refusal);
-    if (refusal == QLatin1String("OPER_N_CAD") || refusal == QLatin1String("OPER_N_INF")) falha(ui_->edtOperador, refusal);
+    if (refusal == QLatin1String("Sen_Inv")) fail(ui_->edtSenha, refusal);
+    if (refusal == QLatin1String("OPER_N_CAD") || refusal == QLatin1String("OPER_N_INF")) fail(ui_->edtOperador, refusal);
     host::MensErro(refusal, true);
 }
 

@@ -50,7 +50,7 @@ private:
     void sbtOperadorAfterPesq();
     /// The name of the operator whose code is typed (none for an unknown code).
     void showOperatorName();
-    [[noreturn]] void falha(QWidget* control, const QString& key);
+    [[noreturn]] void fail(QWidget* control, const QString& key);
 
     std::unique_ptr<Ui::TfrmConfereSenha> ui_;
     host::LookupQuery qryOperador_;

@@ -38,6 +38,7 @@
 #include "host/forms/pagecontrol.h"
 #include "host/host_services.h"
 #include "host/messages.h"
+#include "layouts/field_names.h"
 
 #include <QAction>
 #include <QScrollArea>
@@ -46,6 +47,8 @@
 #include <QVBoxLayout>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 TfrmEncomenda::TfrmEncomenda(host::HostServices& hostServices, ModuleState& state, QWidget* parent)
     : host::TfrmPadrao(hostServices, parent), ui_(std::make_unique<Ui::TfrmEncomenda>()), formHolder_(new QWidget(this)) {
@@ -261,7 +264,7 @@ void TfrmEncomenda::FormActivate() {
     branchPanel_->firstActivation();
     const std::string picture = services().DBPict(0).toStdString();
     for (data::RecordSet* rows : {&itemEntry_->qryProduto().recordSet(), &context_->cdsItemOrcaEven, &context_->cdsPrecoZero})
-        rows->field("CDARVPROD").mutableDef().editMask = picture;
+        rows->field(CDARVPROD).mutableDef().editMask = picture;
     context_->state.boPrimVez = false;
 }
 

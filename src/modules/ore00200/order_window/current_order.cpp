@@ -3,8 +3,11 @@
 #include "order_window/encomenda_context.h"
 
 #include "data/text_util.h"
+#include "layouts/field_names.h"
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -23,9 +26,9 @@ OrderKey OrderKey::of(const EncomendaContext& context) {
     const data::RecordSet& header = context.cdsOrcaEvento;
     OrderKey key;
     if (header.active() && !header.isEmpty()) {
-        key.branch = trimmedText(header.field("CDFILIAL").asString());
-        key.number = trimmedText(header.field("NRORCAEVENTO").asString());
-        key.sequence = trimmedText(header.field("NRSEQORCAEVE").asString());
+        key.branch = trimmedText(header.field(CDFILIAL).asString());
+        key.number = trimmedText(header.field(NRORCAEVENTO).asString());
+        key.sequence = trimmedText(header.field(NRSEQORCAEVE).asString());
     }
     if (key.branch.isEmpty()) key.branch = context.cdFilial();
     return key;
@@ -44,9 +47,9 @@ int findRowOf(const data::RecordSet& rows, const OrderKey& key) {
 }
 
 void stampKey(data::RecordSet& rows, const OrderKey& key) {
-    rows.field("CDFILIAL").setValue(key.branch.toStdString());
-    rows.field("NRORCAEVENTO").setValue(key.number.toStdString());
-    rows.field("NRSEQORCAEVE").setValue(key.sequence.toStdString());
+    rows.field(CDFILIAL).setValue(key.branch.toStdString());
+    rows.field(NRORCAEVENTO).setValue(key.number.toStdString());
+    rows.field(NRSEQORCAEVE).setValue(key.sequence.toStdString());
 }
 
 }  // namespace ore00200

@@ -117,7 +117,7 @@ host::TMessages& EncomendaContext::msgPadrao() const { return window.msgPadrao()
 
 QString EncomendaContext::Msg(const char* key) const { return msgPadrao().Msg(QString::fromLatin1(key)); }
 
-void EncomendaContext::falha(QWidget* control, const char* key) const {
+void EncomendaContext::fail(QWidget* control, const char* key) const {
     if (control) window.focusControl(control);
     host::MensErro(Msg(key), true);
     host::Abort();

@@ -127,7 +127,7 @@ struct EncomendaContext {
     host::TMessages& msgPadrao() const;
     QString Msg(const char* key) const;
     /// Focuses `control` (bringing its page to the front) and raises the text of `key`.
-    [[noreturn]] void falha(QWidget* control, const char* key) const;
+    [[noreturn]] void fail(QWidget* control, const char* key) const;
     /// The working branch: the text of medCdFilial.
     QString cdFilial() const;
 };

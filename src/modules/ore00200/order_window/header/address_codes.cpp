@@ -12,8 +12,11 @@
 #include "host/controls/busyindicator.h"
 #include "host/controls/datasource.h"
 #include "host/host_services.h"
+#include "layouts/field_names.h"
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -103,7 +106,7 @@ AddressCodes::AddressCodes(EncomendaContext& context)
         double& frete = ctx_.state.doValorFrete;
         frete = 0;
         copyChosenRow(ctx_, ctx_.cdsBairro, {{"CDBAIRRO", "CDBAIRRO"}, {"NMBAIENTOREV", "NMBAIRRO"}});
-        frete = ctx_.cdsBairro.field("VRFRETEROTA").asFloat();
+        frete = ctx_.cdsBairro.field(VRFRETEROTA).asFloat();
     });
 }
 
@@ -122,7 +125,7 @@ bool AddressCodes::checksAddress() const {
 bool AddressCodes::addressRequired() const {
     const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
     return parameters.active() && !parameters.isEmpty() &&
-           data::text_util::withoutTrailingBlanks(parameters.field("IDETAPENDENTINF").asString()) ==
+           data::text_util::withoutTrailingBlanks(parameters.field(IDETAPENDENTINF).asString()) ==
                codes::EnderecoCompletoNaEntrada;
 }
 
@@ -139,8 +142,8 @@ void AddressCodes::Vd_Pais(bool) {
                     [this](const QString& code) {
                         if (!reopen(qryVd_Pais, {{"P_CDPAIS", code}})) return false;
                         data::RecordSet& header = ctx_.cdsOrcaEvento;
-                        header.field("NMPAIS").setValue(valueOf(qryVd_Pais, "NMPAIS"));
-                        header.field("CDPAIS").setValue(valueOf(qryVd_Pais, "CDPAIS"));
+                        header.field(NMPAIS).setValue(valueOf(qryVd_Pais, "NMPAIS"));
+                        header.field(CDPAIS).setValue(valueOf(qryVd_Pais, "CDPAIS"));
                         return true;
                     });
 }
@@ -150,7 +153,7 @@ void AddressCodes::Vd_Estado(bool) {
     checkHeaderCode(ctx_, {ctx_.ui.dbeEstado, "SGESTADO", nullptr, 0, "Est_Inf", "Est_Nao_Cad"}, addressRequired(),
                     [this](const QString& code) {
                         if (!reopen(qryVd_Estado, {{"P_SGESTADO", code}})) return false;
-                        ctx_.cdsOrcaEvento.field("SGESTADO").setValue(valueOf(qryVd_Estado, "SGESTADO"));
+                        ctx_.cdsOrcaEvento.field(SGESTADO).setValue(valueOf(qryVd_Estado, "SGESTADO"));
                         return true;
                     });
 }
@@ -162,8 +165,8 @@ void AddressCodes::Vd_Municipio(bool) {
                         if (!reopen(qryVd_Municipio, {{"P_SGESTADO", headerText(ctx_, "SGESTADO")}, {"P_CDMUNICIPIO", code}}))
                             return false;
                         data::RecordSet& header = ctx_.cdsOrcaEvento;
-                        header.field("CDMUNICIPIO").setValue(valueOf(qryVd_Municipio, "CDMUNICIPIO"));
-                        header.field("NMMUNICIPIO").setValue(valueOf(qryVd_Municipio, "NMMUNICIPIO"));
+                        header.field(CDMUNICIPIO).setValue(valueOf(qryVd_Municipio, "CDMUNICIPIO"));
+                        header.field(NMMUNICIPIO).setValue(valueOf(qryVd_Municipio, "NMMUNICIPIO"));
                         return true;
                     });
 }
@@ -178,8 +181,8 @@ void AddressCodes::Vd_Bairro(bool) {
                                                    {"P_CDBAIRRO", code}}))
                             return false;
                         data::RecordSet& header = ctx_.cdsOrcaEvento;
-                        header.field("CDBAIRRO").setValue(valueOf(qryVd_Bairro, "CDBAIRRO"));
-                        header.field("NMBAIENTOREV").setValue(valueOf(qryVd_Bairro, "NMBAIRRO"));
+                        header.field(CDBAIRRO).setValue(valueOf(qryVd_Bairro, "CDBAIRRO"));
+                        header.field(NMBAIENTOREV).setValue(valueOf(qryVd_Bairro, "NMBAIRRO"));
                         return true;
                     });
 }

@@ -16,10 +16,13 @@
 #include "host/controls/edit_mask.h"
 #include "host/error_path.h"
 #include "host/host_services.h"
+#include "layouts/field_names.h"
 
 #include <QRadioButton>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -71,7 +74,7 @@ ClientSelection::ClientSelection(EncomendaContext& context, DeliveryAddress& del
                      {QStringLiteral("P_CDCLIENTE"), QStringLiteral("P_NRINSJURCLIE"), QStringLiteral("P_IDTPIJURCLIE")}) {
     qryCliente_.recordSet().setFieldDefs(clienteFields());
     // qryClienteNRINSJURCLIEGetText
-    qryCliente_.recordSet().field("NRINSJURCLIE").onGetText = host::MaskedRegistration;
+    qryCliente_.recordSet().field(NRINSJURCLIE).onGetText = host::MaskedRegistration;
     qryVd_Cliente_.recordSet().setFieldDefs(vdClienteFields());
 
     auto& ui = ctx_.ui;
@@ -120,7 +123,7 @@ void ClientSelection::Vd_Cliente(bool obrigatorio, bool importa) {
         if (cadastrado)
             validaClienteCadastrado(obrigatorio, importa);
         else if (ui.dbeNovoClie->Text().isEmpty())
-            ctx_.falha(ui.dbeNovoClie, "CLIENOV_INF");
+            ctx_.fail(ui.dbeNovoClie, "CLIENOV_INF");
     } catch (...) {
         ctx_.window.focusControl(cadastrado ? static_cast<QWidget*>(ui.dbeCliente) : ui.dbeNovoClie);
         throw;
@@ -130,7 +133,7 @@ void ClientSelection::Vd_Cliente(bool obrigatorio, bool importa) {
 void ClientSelection::validaClienteCadastrado(bool obrigatorio, bool importa) {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     auto& ui = ctx_.ui;
-    data::Field& numero = header.field("NRINSJURCLIE");
+    data::Field& numero = header.field(NRINSJURCLIE);
     QString digitado = trimmed(numero);
     for (const QChar pontuacao : {QLatin1Char('.'), QLatin1Char('-'), QLatin1Char('/')}) digitado.remove(pontuacao);
     numero.setValue(digitado.toStdString());
@@ -139,12 +142,12 @@ void ClientSelection::validaClienteCadastrado(bool obrigatorio, bool importa) {
     QString tipo;
     host::Ajusta_Inscricao(inscricao, tipo);
     if (digitado.isEmpty()) {
-        if (obrigatorio) ctx_.falha(ui.dbeCliente, "CLIE_INF");
+        if (obrigatorio) ctx_.fail(ui.dbeCliente, "CLIE_INF");
         return;
     }
     const QString codigo = tipo + inscricao;
-    header.field("CDCLIENTE").setValue(codigo.toStdString());
-    header.field("IDTPIJURCLIE").setValue(tipo.toStdString());
+    header.field(CDCLIENTE).setValue(codigo.toStdString());
+    header.field(IDTPIJURCLIE).setValue(tipo.toStdString());
     numero.setValue(inscricao.toStdString());
 
     qryVd_Cliente_.Close();
@@ -153,7 +156,7 @@ void ClientSelection::validaClienteCadastrado(bool obrigatorio, bool importa) {
     qryVd_Cliente_.ParamByName(QStringLiteral("P_NRINSJURCLIE")) = porCodigo ? nuncaCasa : inscricao;
     qryVd_Cliente_.ParamByName(QStringLiteral("P_IDTPIJURCLIE")) = porCodigo ? nuncaCasa : tipo;
     qryVd_Cliente_.Open();
-    if (qryVd_Cliente_.IsEmpty()) ctx_.falha(ui.dbeCliente, "CLIE_N_CAD");
+    if (qryVd_Cliente_.IsEmpty()) ctx_.fail(ui.dbeCliente, "CLIE_N_CAD");
     const QString cliente = trimmed(qryVd_Cliente_.FieldByName(QStringLiteral("CDCLIENTE")));
 
     load(ctx_.cdsObsCliente, ctx_.rdmEncomenda.GetObsCliente(cliente));
@@ -169,9 +172,9 @@ void ClientSelection::validaClienteCadastrado(bool obrigatorio, bool importa) {
 
 void ClientSelection::importaPagamento() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
-    const rpc::Variant answer = ctx_.rdmEncomenda.GetImpCli(trimmed(header.field("CDCLIENTE")), ctx_.cdFilial());
+    const rpc::Variant answer = ctx_.rdmEncomenda.GetImpCli(trimmed(header.field(CDCLIENTE)), ctx_.cdFilial());
     const rpc::Array& elements = answer.asArray();
-    if (elements.size() < 2) ctx_.falha(nullptr, "RESP_INCOMPLETA");
+    if (elements.size() < 2) ctx_.fail(nullptr, "RESP_INCOMPLETA");
     // No settings for this branch: the order keeps its own payment, whatever an earlier client had.
     if (elements[0].isNull()) return;
     data::RecordSet& settings = ctx_.cdsImpCli;
@@ -213,8 +216,8 @@ void ClientSelection::substituiPrazos() {
     for (clientTerms.first(); !clientTerms.eof(); clientTerms.next()) {
         terms.append();
         stampKey(terms, key);
-        terms.field("QTDIASPGTOREV").setValue(clientTerms.field("NRDIASPGTOCL").value());
-        terms.field("VRPERCPGTOREV").setValue(clientTerms.field("VRPERCPGTOCL").value());
+        terms.field(QTDIASPGTOREV).setValue(clientTerms.field(NRDIASPGTOCL).value());
+        terms.field(VRPERCPGTOREV).setValue(clientTerms.field(VRPERCPGTOCL).value());
         terms.post();
     }
 }

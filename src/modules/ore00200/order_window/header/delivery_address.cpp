@@ -12,12 +12,15 @@
 #include "host/controls/btnpesquisa.h"
 #include "host/controls/datasource.h"
 #include "host/error_path.h"
+#include "layouts/field_names.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -77,7 +80,7 @@ void load(data::RecordSet& rows, const rpc::Variant& packet) {
 const rpc::Variant& firstPacket(const rpc::Variant& answer) { return answer.asArray().at(0); }
 
 /// The source code of a new client's address: its data have no code of their own.
-const QString fonteNovoCliente = QString::fromLatin1(codes::ClienteNovo.data(), qsizetype(codes::ClienteNovo.size()));
+const QString newClientSource = QString::fromLatin1(codes::ClienteNovo.data(), qsizetype(codes::ClienteNovo.size()));
 
 /// Copies the current row of `rows` into the header's address, or clears the address when
 /// `rows` holds none.
@@ -131,7 +134,7 @@ DeliveryAddress::FillSource DeliveryAddress::currentSource() const {
     switch (source.type) {
         case 0: source.code = ctx_.cdFilial(); break;
         case 1:
-            source.code = ui.rbtNovoClie->isChecked() ? fonteNovoCliente : qtext(header.field("CDCLIENTE"));
+            source.code = ui.rbtNovoClie->isChecked() ? newClientSource : qtext(header.field(CDCLIENTE));
             break;
         case 2: source.code = ui.dbeFiliDest->text().trimmed(); break;
         default: break;
@@ -146,14 +149,14 @@ void DeliveryAddress::headerStateChanged() {
         // Read from the record: the form may already show the change that started the edit.
         filledFrom_ = {};
         if (header.state() == data::DataSetState::Edit) {
-            filledFrom_.type = codes::tipoEntregaPosicao(data::text_util::withoutTrailingBlanks(header.field("IDENDENTOREV").asString()));
+            filledFrom_.type = codes::tipoEntregaPosicao(data::text_util::withoutTrailingBlanks(header.field(IDENDENTOREV).asString()));
             switch (filledFrom_.type) {
-                case 0: filledFrom_.code = qtext(header.field("CDFILIAL")); break;
+                case 0: filledFrom_.code = qtext(header.field(CDFILIAL)); break;
                 case 1:
-                    filledFrom_.code = qtext(header.field("IDSITCLIOREV")) == fonteNovoCliente ? fonteNovoCliente
-                                                                                          : qtext(header.field("CDCLIENTE"));
+                    filledFrom_.code = qtext(header.field(IDSITCLIOREV)) == newClientSource ? newClientSource
+                                                                                          : qtext(header.field(CDCLIENTE));
                     break;
-                case 2: filledFrom_.code = qtext(header.field("CDFILDESTENC")); break;
+                case 2: filledFrom_.code = qtext(header.field(CDFILDESTENC)); break;
                 default: break;
             }
         }
@@ -186,8 +189,8 @@ void DeliveryAddress::cbbTpEntregaClick() { EnderecodeEntrega(); }
 
 void DeliveryAddress::sbtEndeClieBeforePesq() {
     // A new client has no registered address to choose from.
-    if (!ctx_.ui.dbeNovoClie->Text().isEmpty()) ctx_.falha(nullptr, "END_N_CAD");
-    load(ctx_.cdsCliente, firstPacket(ctx_.rdmEncomenda.GetCliente(qtext(ctx_.cdsOrcaEvento.field("CDCLIENTE")))));
+    if (!ctx_.ui.dbeNovoClie->Text().isEmpty()) ctx_.fail(nullptr, "END_N_CAD");
+    load(ctx_.cdsCliente, firstPacket(ctx_.rdmEncomenda.GetCliente(qtext(ctx_.cdsOrcaEvento.field(CDCLIENTE)))));
 }
 
 void DeliveryAddress::sbtEndeClieAfterPesq() {
@@ -204,7 +207,7 @@ void DeliveryAddress::EnderecodeEntrega() {
     DetachedReactions codes{&ctx_.dbePaisChange, &ctx_.dbeEstadoChange, &ctx_.dbeCdMuniChange, &ctx_.dbeCdBairroChange};
 
     if (!header.editing() || !ctx_.state.stNrOrcaFilho.isEmpty()) return;
-    if (data::text_util::withoutTrailingBlanks(header.field("NRSEQORCAEVE").asString()) != codes::SeqPrincipal) return;
+    if (data::text_util::withoutTrailingBlanks(header.field(NRSEQORCAEVE).asString()) != codes::SeqPrincipal) return;
 
     const FillSource source = currentSource();
     if (source == filledFrom_) return;
@@ -222,12 +225,12 @@ void DeliveryAddress::EnderecodeEntrega() {
                 data::RecordSet& novo = ctx_.cdsEndeNovoClie;
                 // The clerk's unsaved new-client data (posted or still being edited) win over the saved copy.
                 if (!novo.active() || (novo.changeCount() == 0 && !novo.editing()))
-                    load(novo, firstPacket(rdm.GetGeral(qtext(header.field("CDFILIAL")), qtext(header.field("NRORCAEVENTO")),
-                                                        qtext(header.field("NRSEQORCAEVE")))));
+                    load(novo, firstPacket(rdm.GetGeral(qtext(header.field(CDFILIAL)), qtext(header.field(NRORCAEVENTO)),
+                                                        qtext(header.field(NRSEQORCAEVE)))));
                 copyAddress(header, novo, Source::NovoCliente);
             } else if (ui.rbtJaCad->isChecked()) {
                 screenState_.Habilita();
-                load(ctx_.cdsCliente, firstPacket(rdm.GetCliente(qtext(header.field("CDCLIENTE")))));
+                load(ctx_.cdsCliente, firstPacket(rdm.GetCliente(qtext(header.field(CDCLIENTE)))));
                 ctx_.cdsCliente.first();
                 copyAddress(header, ctx_.cdsCliente, Source::Cliente);
             }
@@ -257,7 +260,7 @@ void DeliveryAddress::LimpaEnderecoEntrega() {
 void DeliveryAddress::Vd_EnderecoEntrega() {
     const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
     if (!parameters.active() || parameters.isEmpty()) return;
-    if (data::text_util::withoutTrailingBlanks(parameters.field("IDETAPENDENTINF").asString()) !=
+    if (data::text_util::withoutTrailingBlanks(parameters.field(IDETAPENDENTINF).asString()) !=
         codes::EnderecoCompletoNaEntrada)
         return;
     auto& ui = ctx_.ui;
@@ -266,7 +269,7 @@ void DeliveryAddress::Vd_EnderecoEntrega() {
                           static_cast<QWidget*>(ui.dbeCdBairro)})
         setFieldColour(edit, CorObrigatoria);
     if (!ctx_.cdsOrcaEvento.editing()) return;
-    if (qtext(ctx_.cdsOrcaEvento.field("DSENDENTOREV")).trimmed().isEmpty()) ctx_.falha(ui.dbeEndereco, "ENDENT_N_INF");
+    if (qtext(ctx_.cdsOrcaEvento.field(DSENDENTOREV)).trimmed().isEmpty()) ctx_.fail(ui.dbeEndereco, "ENDENT_N_INF");
     addressCodes_.Vd_Pais(true);
     addressCodes_.Vd_Estado(true);
     addressCodes_.Vd_Municipio(true);

@@ -14,7 +14,7 @@ QString Ajusta_Hora(const EncomendaContext& context, const QString& text, QWidge
     if (!typedHours.isEmpty()) hours = typedHours;
     const QString typedMinutes = host::Ajusta(text.mid(2, 2), 2);
     if (!typedMinutes.isEmpty()) minutes = typedMinutes;
-    if (hours > QLatin1String("23") || minutes > QLatin1String("59")) context.falha(edit, "Hora_Invalida");
+    if (hours > QLatin1String("23") || minutes > QLatin1String("59")) context.fail(edit, "Hora_Invalida");
     return hours + minutes;
 }
 

@@ -24,12 +24,12 @@ void checkHeaderCode(EncomendaContext& context, const HeaderCode& code, bool req
         const QString padded = code.width > 0 ? host::Ajusta(typed, code.width) : typed.trimmed();
         if (padded != typed) header.field(code.field).setValue(padded.toStdString());
         if (padded.isEmpty()) {
-            if (required) context.falha(code.edit, code.emptyKey);
+            if (required) context.fail(code.edit, code.emptyKey);
             return;
         }
         if (!lookUp(padded)) {
             if (code.nameField) header.field(code.nameField).clear();
-            context.falha(code.edit, code.unknownKey);
+            context.fail(code.edit, code.unknownKey);
         }
     } catch (...) {
         context.window.focusControl(code.edit);

@@ -12,8 +12,11 @@
 #include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/operator_access.h"
+#include "layouts/field_names.h"
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 HeaderCodes::HeaderCodes(EncomendaContext& context, DeliveryAddress& deliveryAddress)
     : ctx_(context),
@@ -105,7 +108,7 @@ void HeaderCodes::Vd_Vendedor(bool required) {
                         qryVdVend.ParamByName(QStringLiteral("P_CDVENDEDOR")) = code;
                         qryVdVend.Open();
                         if (qryVdVend.IsEmpty()) return false;
-                        ctx_.cdsOrcaEvento.field("NMFANVEN").setValue(qryVdVend.FieldByName(QStringLiteral("NMFANVEN")).value());
+                        ctx_.cdsOrcaEvento.field(NMFANVEN).setValue(qryVdVend.FieldByName(QStringLiteral("NMFANVEN")).value());
                         return true;
                     });
 }
@@ -118,8 +121,8 @@ void HeaderCodes::Vd_CdTipoRece(bool required) {
                         types.setData(ctx_.rdmEncomenda.GetTipoRece(code).asPacket());
                         if (types.isEmpty()) return false;
                         data::RecordSet& header = ctx_.cdsOrcaEvento;
-                        header.field("CDTPRECEOREV").setValue(types.field("CDTPRECEOREV").value());
-                        header.field("NMTPRECEOREV").setValue(types.field("NMTPRECEOREV").value());
+                        header.field(CDTPRECEOREV).setValue(types.field(CDTPRECEOREV).value());
+                        header.field(NMTPRECEOREV).setValue(types.field(NMTPRECEOREV).value());
                         return true;
                     });
 }
@@ -134,10 +137,10 @@ void HeaderCodes::vd_CdEmpresa(bool required) {
                         qryEmpresa.Open();
                         if (qryEmpresa.IsEmpty()) return false;
                         data::RecordSet& header = ctx_.cdsOrcaEvento;
-                        header.field("CDEMPRESAORCA").setValue(qryEmpresa.FieldByName(QStringLiteral("CDEMPRESA")).value());
-                        header.field("NMEMPRESA").setValue(qryEmpresa.FieldByName(QStringLiteral("NMEMPRESA")).value());
+                        header.field(CDEMPRESAORCA).setValue(qryEmpresa.FieldByName(QStringLiteral("CDEMPRESA")).value());
+                        header.field(NMEMPRESA).setValue(qryEmpresa.FieldByName(QStringLiteral("NMEMPRESA")).value());
                         if (!host::AcessoOperEmpresa(ctx_.services, ctx_.services.Operador(), code))
-                            ctx_.falha(ctx_.ui.dbeCdEmpresa, "Emp_Nr");
+                            ctx_.fail(ctx_.ui.dbeCdEmpresa, "Emp_Nr");
                         return true;
                     });
 }
@@ -151,7 +154,7 @@ void HeaderCodes::Vd_CdFilialDest() {
         query.ParamByName(QStringLiteral("P_CDFILIAL")) = code;
         query.Open();
         if (query.IsEmpty()) return false;
-        if (header.editing()) header.field("NMFILIAL").setValue(query.FieldByName(QStringLiteral("NMFILIAL")).value());
+        if (header.editing()) header.field(NMFILIAL).setValue(query.FieldByName(QStringLiteral("NMFILIAL")).value());
         return true;
     };
     const HeaderCode code{ctx_.ui.dbeFiliDest, "CDFILDESTENC", "NMFILIAL", 4, nullptr, "FILI_N_CAD"};
@@ -161,7 +164,7 @@ void HeaderCodes::Vd_CdFilialDest() {
     }
     // A browsed order's branch is stored, padded and named: it can only be checked.
     const QString stored = headerText(ctx_, code.field);
-    if (!stored.isEmpty() && !lookUp(stored)) ctx_.falha(code.edit, code.unknownKey);
+    if (!stored.isEmpty() && !lookUp(stored)) ctx_.fail(code.edit, code.unknownKey);
 }
 
 }  // namespace ore00200

@@ -13,10 +13,13 @@
 #include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/plugin.h"
+#include "layouts/field_names.h"
 
 #include <QRadioButton>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -25,7 +28,7 @@ const QString moduloNovoCliente = QStringLiteral("ORE00105");
 const QString chamadorEncomenda = QStringLiteral("Encomenda");
 
 /// The branch parameter's stage at which the new client's address must be given.
-constexpr std::string_view enderecoClienteNaEntrada = "L";
+constexpr std::string_view clientAddressAtEntry = "L";
 
 QString trimmed(const data::Field& field) {
     const std::string_view text = data::text_util::withoutTrailingBlanks(field.asString());
@@ -61,7 +64,7 @@ void NewClient::headerStateChanged() {
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     const bool editing = header.editing();
     if (editing && !headerEditing_)
-        nomeAberto_ = header.state() == data::DataSetState::Insert ? QString() : trimmed(header.field("NMCLIEORCEVE"));
+        nomeAberto_ = header.state() == data::DataSetState::Insert ? QString() : trimmed(header.field(NMCLIEORCEVE));
     headerEditing_ = editing;
 }
 
@@ -90,8 +93,8 @@ void NewClient::dbeNovoClieExit() {
     data::RecordSet& rows = ctx_.cdsEndeNovoClie;
     const QString nome = ctx_.ui.dbeNovoClie->Text();
     if (!nome.isEmpty() && header.editing()) {
-        const QString cliente = trimmed(header.field("CDCLIENTE"));
-        const QString registrado = rows.active() && !rows.isEmpty() ? trimmed(rows.field("CDCLIENTE")) : QString();
+        const QString cliente = trimmed(header.field(CDCLIENTE));
+        const QString registrado = rows.active() && !rows.isEmpty() ? trimmed(rows.field(CDCLIENTE)) : QString();
         // What is left of a registered client goes, unless it is this new client, registered since.
         if (!cliente.isEmpty() && cliente != registrado) {
             for (const char* field : {"CDCLIENTE", "NMFANTCLIE", "NRINSJURCLIE", "IDTPIJURCLIE", "NMRAZSOCCLIE"})
@@ -178,12 +181,12 @@ void NewClient::cdsEndeNovoClieAfterCancel() {
 void NewClient::Vd_EnderecoCliente() {
     const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
     if (!parameters.active() || parameters.isEmpty()) return;
-    if (data::text_util::withoutTrailingBlanks(parameters.field("IDETAPENDCLIINF").asString()) != enderecoClienteNaEntrada)
+    if (data::text_util::withoutTrailingBlanks(parameters.field(IDETAPENDCLIINF).asString()) != clientAddressAtEntry)
         return;
     auto& ui = ctx_.ui;
     if (!ui.rbtNovoClie->isChecked() || ui.dbeNovoClie->Text().isEmpty()) return;
     // A child order is its parent's client's: the data given with the parent stand.
-    if (data::text_util::withoutTrailingBlanks(ctx_.cdsOrcaEvento.field("NRSEQORCAEVE").asString()) != codes::SeqPrincipal) return;
+    if (data::text_util::withoutTrailingBlanks(ctx_.cdsOrcaEvento.field(NRSEQORCAEVE).asString()) != codes::SeqPrincipal) return;
     data::RecordSet& rows = ctx_.cdsEndeNovoClie;
     const OrderKey key = OrderKey::of(ctx_);
     // The row being entered is the current order's; a row that holds no address, being entered
@@ -193,8 +196,8 @@ void NewClient::Vd_EnderecoCliente() {
         carregaLinhas(key);
         const int position = findRowOf(rows, key);
         if (position >= 0) rows.moveTo(position);
-        if (position >= 0 && !trimmed(rows.field("DSENDECLIORE")).isEmpty()) return;
-    } else if (!trimmed(rows.field("DSENDECLIORE")).isEmpty()) {
+        if (position >= 0 && !trimmed(rows.field(DSENDECLIORE)).isEmpty()) return;
+    } else if (!trimmed(rows.field(DSENDECLIORE)).isEmpty()) {
         return;
     }
 

@@ -21,10 +21,13 @@
 #include "host/consiste.h"
 #include "host/error_path.h"
 #include "host/host_services.h"
+#include "layouts/field_names.h"
 
 #include <QDateTime>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -73,13 +76,13 @@ void OrderHeader::cdsOrcaEventoNewRecord() {
     ctx_.state.boTesta = false;
     ui.rbtJaCad->setChecked(true);
     ctx_.state.boTesta = true;
-    header.field("NRSEQORCAEVE").setValue(data::Value(std::string(codes::SeqPrincipal)));
-    header.field("CDOPEINCOREV").setValue(text(ctx_.services.Operador()));
-    header.field("NMOPERADOR").setValue(text(ctx_.services.NomeOperador()));
-    header.field("IDTPORCAEVEN").setValue(data::Value(std::string(codes::TipoOrcaEncomenda)));
-    header.field("IDSITUORCEVE").setValue(data::Value(std::string(codes::Pendente)));
+    header.field(NRSEQORCAEVE).setValue(data::Value(std::string(codes::SeqPrincipal)));
+    header.field(CDOPEINCOREV).setValue(text(ctx_.services.Operador()));
+    header.field(NMOPERADOR).setValue(text(ctx_.services.NomeOperador()));
+    header.field(IDTPORCAEVEN).setValue(data::Value(std::string(codes::TipoOrcaEncomenda)));
+    header.field(IDSITUORCEVE).setValue(data::Value(std::string(codes::Pendente)));
     const QDateTime now = QDateTime::currentDateTime();
-    header.field("DTINCLORCEVE")
+    header.field(DTINCLORCEVE)
         .setValue(data::Value(*data::DateTime::fromParts(*data::Date::fromYmd(now.date().year(), now.date().month(), now.date().day()),
                                                          now.time().hour(), now.time().minute(), now.time().second())));
     // The address is filled once the clerk gives the delivery date, not by this default.
@@ -113,8 +116,8 @@ void OrderHeader::cdsOrcaEventoAfterInsert() {
     }
     const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
     if (parameters.active() && !parameters.isEmpty()) {
-        header.field("CDPRECOBASE").setValue(parameters.field("CDPRECOBASE").value());
-        header.field("DSPRECOBASE").setValue(parameters.field("DSPRECOBASE").value());
+        header.field(CDPRECOBASE).setValue(parameters.field(CDPRECOBASE).value());
+        header.field(DSPRECOBASE).setValue(parameters.field(DSPRECOBASE).value());
     }
     ClienteJaCad(ctx_, true);
 }
@@ -132,24 +135,24 @@ void OrderHeader::medHrEntregaExit() {
 void OrderHeader::checkDelivery(bool mainOrder) {
     auto& ui = ctx_.ui;
     host::DateEdit& date = *ui.depEntrega;
-    if (date.isEmpty()) ctx_.falha(&date, "DTENT_N_INF");
+    if (date.isEmpty()) ctx_.fail(&date, "DTENT_N_INF");
     if (mainOrder) {
         if (!date.IsDateValid()) {
             ctx_.window.focusControl(&date);
             host::MensErro(QLatin1Char('\'') + date.text() + QStringLiteral("' ") + ctx_.Msg("DT_INV"), true);
         }
-        if (*date.GetDate() < ctx_.today()) ctx_.falha(&date, "DT_ERRO");
+        if (*date.GetDate() < ctx_.today()) ctx_.fail(&date, "DT_ERRO");
     }
     // The hour is checked here too: a Confirm from the toolbar does not leave the hour's edit.
     medHrEntregaExit();
     const QString hour = ui.medHrEntrega->Text();
-    if (hour.isEmpty() || hour == QLatin1String("0000")) ctx_.falha(ui.medHrEntrega, "HRENT_N_INF");
+    if (hour.isEmpty() || hour == QLatin1String("0000")) ctx_.fail(ui.medHrEntrega, "HRENT_N_INF");
 }
 
 void OrderHeader::cdsOrcaEventoBeforePost() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     auto& ui = ctx_.ui;
-    const bool mainOrder = trimmed(header.field("NRSEQORCAEVE")) == codes::SeqPrincipal;
+    const bool mainOrder = trimmed(header.field(NRSEQORCAEVE)) == codes::SeqPrincipal;
     checkDelivery(mainOrder);
     if (mainOrder) {
         if (ui.drgFormPgto->itemIndex() == codes::formaPgtoPosicao(codes::PelaFormaPgto)) {
@@ -189,16 +192,16 @@ void OrderHeader::writeDerivedFields(bool mainOrder) {
     auto& ui = ctx_.ui;
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     const QString number = ui.medNrOrcamento->Text();
-    header.field("CDFILIAL").setValue(text(ctx_.cdFilial()));
-    header.field("NRORCAEVENTO").setValue(text(number));
-    header.field("CDALTEORCEVE").setValue(text(number));
-    header.field("CDOPEJUSTORC").setValue(text(ctx_.services.Operador()));
+    header.field(CDFILIAL).setValue(text(ctx_.cdFilial()));
+    header.field(NRORCAEVENTO).setValue(text(number));
+    header.field(CDALTEORCEVE).setValue(text(number));
+    header.field(CDOPEJUSTORC).setValue(text(ctx_.services.Operador()));
     const QString hour = ui.medHrEntrega->Text();
-    header.field("DTHRENTROREV")
+    header.field(DTHRENTROREV)
         .setValue(data::Value(*data::DateTime::fromParts(*ui.depEntrega->GetDate(), hour.mid(0, 2).toInt(), hour.mid(2, 2).toInt())));
     const std::string_view deliveryType = codes::tipoEntregaCodigo(ui.cbbTpEntrega->currentIndex());
-    if (!deliveryType.empty()) header.field("IDENDENTOREV").setValue(data::Value(std::string(deliveryType)));
-    header.field("IDSITCLIOREV")
+    if (!deliveryType.empty()) header.field(IDENDENTOREV).setValue(data::Value(std::string(deliveryType)));
+    header.field(IDSITCLIOREV)
         .setValue(data::Value(std::string(ui.rbtJaCad->isChecked() ? codes::ClienteCadastrado : codes::ClienteNovo)));
     if (!mainOrder) return;
 
@@ -216,16 +219,16 @@ void OrderHeader::writeDerivedFields(bool mainOrder) {
         }
     }
 
-    const std::string kind = trimmed(header.field("IDTPFORMPGTOREV"));
+    const std::string kind = trimmed(header.field(IDTPFORMPGTOREV));
     if (kind.empty() || kind == codes::FormaPgtoIndefinida) {
-        header.field("IDTPFORMPGTOREV").setValue(data::Value(std::string(codes::SemFormaPgto)));
-        header.field("CDFORMPGTO").clear();
+        header.field(IDTPFORMPGTOREV).setValue(data::Value(std::string(codes::SemFormaPgto)));
+        header.field(CDFORMPGTO).clear();
     } else if (kind == codes::PagamentoFixo) {
         if (ui.speDiaFixo->value() < 1) ui.speDiaFixo->setValue(1);
         if (ui.speParcela->value() < 1) ui.speParcela->setValue(1);
-        header.field("NRDIAPGTOREV").setValue(data::Value(std::int64_t(ui.speDiaFixo->value())));
-        header.field("QTPARCPGTOREV").setValue(data::Value(std::int64_t(ui.speParcela->value())));
-        header.field("CDFORMPGTO").clear();
+        header.field(NRDIAPGTOREV).setValue(data::Value(std::int64_t(ui.speDiaFixo->value())));
+        header.field(QTPARCPGTOREV).setValue(data::Value(std::int64_t(ui.speParcela->value())));
+        header.field(CDFORMPGTO).clear();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "host/error_path.h"
 #include "host/host_services.h"
 #include "host/plugin.h"
+#include "layouts/field_names.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -25,6 +26,8 @@
 #include <utility>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -87,7 +90,7 @@ BasePrice::BasePrice(EncomendaContext& context, ItemEntry& entry, ScreenState& s
     host::connectGuarded(ui.dbePrcBase, &QLineEdit::textEdited, this, [this] {
         data::RecordSet& header = ctx_.cdsOrcaEvento;
         if (header.editing())
-            header.field("DSPRECOBASE").clear();
+            header.field(DSPRECOBASE).clear();
         else
             ctx_.ui.edtPrcBase->clear();
     });
@@ -113,15 +116,15 @@ void BasePrice::Vd_PrecoBase(bool required) {
     try {
         const QString typed = ui.dbePrcBase->Text();
         const QString code = host::Ajusta(typed, 2);
-        header.field("CDPRECOBASE").setValue(code.isEmpty() ? data::Value() : data::Value(code.toStdString()));
-        if (required && typed.isEmpty()) ctx_.falha(nullptr, "Pre_Inf");
+        header.field(CDPRECOBASE).setValue(code.isEmpty() ? data::Value() : data::Value(code.toStdString()));
+        if (required && typed.isEmpty()) ctx_.fail(nullptr, "Pre_Inf");
         if (typed.isEmpty()) return;
         qryVd_PrcBase_.Close();
-        qryVd_PrcBase_.ParamByName(QStringLiteral("P_CDPRECOBASE")) = trimmedText(header.field("CDPRECOBASE"));
+        qryVd_PrcBase_.ParamByName(QStringLiteral("P_CDPRECOBASE")) = trimmedText(header.field(CDPRECOBASE));
         qryVd_PrcBase_.Open();
-        if (qryVd_PrcBase_.IsEmpty()) ctx_.falha(nullptr, "Prc_Nao_Cad");
-        header.field("DSPRECOBASE").setValue(qryVd_PrcBase_.FieldByName(QStringLiteral("DSPRECOBASE")).value());
-        header.field("CDPRECOBASE").setValue(qryVd_PrcBase_.FieldByName(QStringLiteral("CDPRECOBASE")).value());
+        if (qryVd_PrcBase_.IsEmpty()) ctx_.fail(nullptr, "Prc_Nao_Cad");
+        header.field(DSPRECOBASE).setValue(qryVd_PrcBase_.FieldByName(QStringLiteral("DSPRECOBASE")).value());
+        header.field(CDPRECOBASE).setValue(qryVd_PrcBase_.FieldByName(QStringLiteral("CDPRECOBASE")).value());
     } catch (...) {
         ctx_.window.focusControl(ui.dbePrcBase);
         throw;
@@ -136,16 +139,16 @@ void BasePrice::dbePrcBaseExit() {
 void BasePrice::btnPrcBaseAfterPesq() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     if (header.state() == data::DataSetState::Browse) header.edit();
-    const QString before = trimmedText(header.field("CDPRECOBASE"));
-    header.field("CDPRECOBASE").setValue(qryPrecoBase_.FieldByName(QStringLiteral("CDPRECOBASE")).value());
-    header.field("DSPRECOBASE").setValue(qryPrecoBase_.FieldByName(QStringLiteral("DSPRECOBASE")).value());
+    const QString before = trimmedText(header.field(CDPRECOBASE));
+    header.field(CDPRECOBASE).setValue(qryPrecoBase_.FieldByName(QStringLiteral("CDPRECOBASE")).value());
+    header.field(DSPRECOBASE).setValue(qryPrecoBase_.FieldByName(QStringLiteral("DSPRECOBASE")).value());
     // A table picked in the search prices the order as a typed one does.
     repricesFrom(before);
 }
 
 void BasePrice::repricesFrom(const QString& before) {
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
-    const QString now = trimmedText(header.field("CDPRECOBASE"));
+    const QString now = trimmedText(header.field(CDPRECOBASE));
     if (!header.editing() || now == before) return;
     ctx_.state.stPrecoBase = shortText(now);
     reprecifica();
@@ -154,7 +157,7 @@ void BasePrice::repricesFrom(const QString& before) {
 void BasePrice::reprecifica() {
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     data::RecordSet& items = ctx_.cdsItemOrcaEven;
-    const QString table = trimmedText(header.field("CDPRECOBASE"));
+    const QString table = trimmedText(header.field(CDPRECOBASE));
     // A new row nothing was typed into is no row; a row being typed is repriced with the others.
     if (isUntouchedNewItem(items)) items.cancel();
 
@@ -165,17 +168,17 @@ void BasePrice::reprecifica() {
         host::BusyGuard busy(ctx_.services.mainWindow(), 6);
         data::RecordSet& saved = ctx_.cdsItemPrecoBase;
         saved.setData(ctx_.rdmEncomenda
-                          .GetPrecoBase(ctx_.cdFilial(), trimmedText(header.field("NRORCAEVENTO")),
-                                        trimmedText(header.field("NRSEQORCAEVE")), table, ctx_.today())
+                          .GetPrecoBase(ctx_.cdFilial(), trimmedText(header.field(NRORCAEVENTO)),
+                                        trimmedText(header.field(NRSEQORCAEVE)), table, ctx_.today())
                           .asPacket());
         for (int row = 0, rows = saved.recordCount(); row < rows; ++row) {
-            prices.emplace(trimmedAt(saved, row, "CDPRODUTO").toUpper(), saved.valueAt(row, saved.field("VRITEMORCEVE").index()).toDouble());
+            prices.emplace(trimmedAt(saved, row, "CDPRODUTO").toUpper(), saved.valueAt(row, saved.field(VRITEMORCEVE).index()).toDouble());
         }
         data::RecordSet& zero = ctx_.cdsPrecoZero;
         if (!zero.active()) zero.createDataSet();
         zero.emptyDataSet();
-        const QString number = trimmedText(header.field("NRORCAEVENTO"));
-        const QString sequence = trimmedText(header.field("NRSEQORCAEVE"));
+        const QString number = trimmedText(header.field(NRORCAEVENTO));
+        const QString sequence = trimmedText(header.field(NRSEQORCAEVE));
         for (int row = 0, rows = items.recordCount(); row < rows; ++row) {
             const auto cell = [&](const char* field) { return trimmedAt(items, row, field); };
             if (cell("NRORCAEVENTO") != number || cell("NRSEQORCAEVE") != sequence) continue;
@@ -184,12 +187,12 @@ void BasePrice::reprecifica() {
             if (price == prices.end()) {
                 data::RecordSet& found = ctx_.cdsVdProduto;
                 found.setData(ctx_.rdmEncomenda.GetVdProduto(cell("CDARVPROD"), table, ctx_.today()).asPacket());
-                price = prices.emplace(product, found.isEmpty() ? 0.0 : found.field("VRITEPREBASE").asFloat()).first;
+                price = prices.emplace(product, found.isEmpty() ? 0.0 : found.field(VRITEPREBASE).asFloat()).first;
             }
             if (price->second != 0) continue;
             zero.append();
-            zero.field("CDARVPROD").setValue(data::Value(cell("CDARVPROD").toStdString()));
-            zero.field("NMPRODUTO").setValue(data::Value(cell("NMPRODUTO").toStdString()));
+            zero.field(CDARVPROD).setValue(data::Value(cell("CDARVPROD").toStdString()));
+            zero.field(NMPRODUTO).setValue(data::Value(cell("NMPRODUTO").toStdString()));
             zero.post();
         }
     }
@@ -201,10 +204,10 @@ void BasePrice::reprecifica() {
     // what was typed; a row that fails stops the walk being edited, the rows before it keep their
     // new values. The total follows the rows shown however the walk ends.
     const auto reprice = [&] {
-        if (!entry_.itemDaEncomenda()) return;
-        const auto price = prices.find(trimmedText(items.field("CDPRODUTO")).toUpper());
+        if (!entry_.isOrderItem()) return;
+        const auto price = prices.find(trimmedText(items.field(CDPRODUTO)).toUpper());
         if (!items.editing()) items.edit();
-        items.field("VRITEMORCEVE").setValue(data::Value(price == prices.end() ? 0.0 : price->second));
+        items.field(VRITEMORCEVE).setValue(data::Value(price == prices.end() ? 0.0 : price->second));
         items.post();
     };
     try {
@@ -228,7 +231,7 @@ void BasePrice::panItemPrecoExit() {
     std::optional<double> freight;
     {
         host::BusyGuard busy(ctx_.services.mainWindow(), 6);
-        freight = entry_.freteDoBairro();
+        freight = entry_.neighbourhoodFreight();
     }
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
     const bool noItem = items.active() && (items.isEmpty() || (items.recordCount() == 1 && isUntouchedNewItem(items)));
@@ -251,15 +254,15 @@ void BasePrice::insereFrete(double freight) {
         DetachedItemHandlers detached(items);
         if (items.state() == data::DataSetState::Browse) items.insert();
         const auto product = [this](const char* field) { return qryProdFrete_.FieldByName(QString::fromLatin1(field)).value(); };
-        items.field("CDFILIAL").setValue(data::Value(ctx_.cdFilial().toStdString()));
-        items.field("NRORCAEVENTO").setValue(header.field("NRORCAEVENTO").value());
-        items.field("NRSEQORCAEVE").setValue(header.field("NRSEQORCAEVE").value());
-        items.field("NRITEMORCEVE").setValue(data::Value(std::string("0000000001")));
+        items.field(CDFILIAL).setValue(data::Value(ctx_.cdFilial().toStdString()));
+        items.field(NRORCAEVENTO).setValue(header.field(NRORCAEVENTO).value());
+        items.field(NRSEQORCAEVE).setValue(header.field(NRSEQORCAEVE).value());
+        items.field(NRITEMORCEVE).setValue(data::Value(std::string("0000000001")));
         for (const char* field : {"CDPRODUTO", "CDARVPROD", "NMPRODUTO", "SGUNIDADE"}) items.field(field).setValue(product(field));
-        items.field("QTITEMORCEVE").setValue(data::Value(1.0));
-        items.field("VRITEMORCEVE").setValue(data::Value(freight));
-        items.field("IDITOREVPROD").setValue(data::Value(std::string(codes::ItemNovo)));
-        items.field("IDAPRPROENTR").setValue(data::Value(std::string(codes::Preparado)));
+        items.field(QTITEMORCEVE).setValue(data::Value(1.0));
+        items.field(VRITEMORCEVE).setValue(data::Value(freight));
+        items.field(IDITOREVPROD).setValue(data::Value(std::string(codes::ItemNovo)));
+        items.field(IDAPRPROENTR).setValue(data::Value(std::string(codes::Preparado)));
         items.post();
     }
     // The freight row is part of the total the page shows.

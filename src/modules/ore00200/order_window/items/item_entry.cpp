@@ -22,6 +22,7 @@
 #include "host/messages.h"
 #include "host/product_code.h"
 #include "host/search/pesquisar.h"
+#include "layouts/field_names.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -29,6 +30,8 @@
 #include <array>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -43,7 +46,7 @@ bool isUntouchedNewItem(const data::RecordSet& items) {
     if (items.state() != data::DataSetState::Insert) return false;
     for (const char* field : {"CDARVPROD", "CDPRODUTO", "QTITEMORCEVE", "VRITEMORCEVE", "VRDESCITOREV", "VRACREITOREV"})
         if (!trimmedText(items.field(field)).isEmpty()) return false;
-    const QString presentation = trimmedText(items.field("IDAPRPROENTR"));
+    const QString presentation = trimmedText(items.field(IDAPRPROENTR));
     return presentation.isEmpty() || presentation == QLatin1String(codes::Preparado.data(), qsizetype(codes::Preparado.size()));
 }
 
@@ -93,39 +96,39 @@ void ItemEntry::cdsItemOrcaEvenBeforeInsert() {
 void ItemEntry::cdsItemOrcaEvenAfterInsert() {
     data::RecordSet& items = ctx_.cdsItemOrcaEven;
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
-    items.field("CDFILIAL").setValue(text(ctx_.cdFilial()));
+    items.field(CDFILIAL).setValue(text(ctx_.cdFilial()));
     if (header.active() && !header.isEmpty()) {
-        items.field("NRORCAEVENTO").setValue(header.field("NRORCAEVENTO").value());
-        items.field("NRSEQORCAEVE").setValue(header.field("NRSEQORCAEVE").value());
+        items.field(NRORCAEVENTO).setValue(header.field(NRORCAEVENTO).value());
+        items.field(NRSEQORCAEVE).setValue(header.field(NRSEQORCAEVE).value());
     }
-    items.field("NRITEMORCEVE").setValue(text(ctx_.state.stNrItem));
-    items.field("IDITOREVPROD").setValue(data::Value(std::string(codes::ItemNovo)));
-    items.field("IDAPRPROENTR").setValue(data::Value(std::string(codes::Preparado)));
+    items.field(NRITEMORCEVE).setValue(text(ctx_.state.stNrItem));
+    items.field(IDITOREVPROD).setValue(data::Value(std::string(codes::ItemNovo)));
+    items.field(IDAPRPROENTR).setValue(data::Value(std::string(codes::Preparado)));
 }
 
 void ItemEntry::cdsItemOrcaEvenBeforeEdit() {
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
-    beforeEdit_ = Before{trimmedText(items.field("CDARVPROD")), trimmedText(items.field("CDPRODUTO")),
-                         items.field("QTITEMORCEVE").asFloat()};
+    beforeEdit_ = Before{trimmedText(items.field(CDARVPROD)), trimmedText(items.field(CDPRODUTO)),
+                         items.field(QTITEMORCEVE).asFloat()};
 }
 
 // ---- the current item
 
-bool ItemEntry::itemDaEncomenda() const {
+bool ItemEntry::isOrderItem() const {
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     if (!items.active() || items.isEmpty() || !header.active() || header.isEmpty()) return false;
-    return trimmedText(items.field("NRORCAEVENTO")) == trimmedText(header.field("NRORCAEVENTO")) &&
-           trimmedText(items.field("NRSEQORCAEVE")) == trimmedText(header.field("NRSEQORCAEVE"));
+    return trimmedText(items.field(NRORCAEVENTO)) == trimmedText(header.field(NRORCAEVENTO)) &&
+           trimmedText(items.field(NRSEQORCAEVE)) == trimmedText(header.field(NRSEQORCAEVE));
 }
 
 bool ItemEntry::isChildOrder() const {
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     return header.active() && !header.isEmpty() &&
-           trimmedText(header.field("NRSEQORCAEVE")) != QLatin1String(codes::SeqPrincipal.data(), qsizetype(codes::SeqPrincipal.size()));
+           trimmedText(header.field(NRSEQORCAEVE)) != QLatin1String(codes::SeqPrincipal.data(), qsizetype(codes::SeqPrincipal.size()));
 }
 
-void ItemEntry::focaColuna(const char* field) {
+void ItemEntry::focusColumn(const char* field) {
     auto& ui = ctx_.ui;
     if (ctx_.window.pgcPadrao()->activePage() != ui.tshItens) ctx_.window.showPage(ui.tshItens);
     const QString name = QString::fromLatin1(field);
@@ -142,33 +145,33 @@ void ItemEntry::Vd_CdProduto() {
     QWidget* const focusBefore = QApplication::focusWidget();
     double cost = 0;
     try {
-        const QString code = trimmedText(items.field("CDARVPROD"));
-        if (host::EmptyString(code)) ctx_.falha(nullptr, "PROD_N_INF");
+        const QString code = trimmedText(items.field(CDARVPROD));
+        if (host::EmptyString(code)) ctx_.fail(nullptr, "PROD_N_INF");
         host::ValidEx(code, ctx_.services.DBPictObj(0));
         data::RecordSet& found = ctx_.cdsVdProduto;
         found.setData(ctx_.rdmEncomenda.GetVdProduto(code, ui.dbePrcBase->Text(), ctx_.today()).asPacket());
-        if (found.isEmpty()) ctx_.falha(nullptr, "PROD_N_CAD");
-        const QString product = trimmedText(found.field("CDPRODUTO"));
+        if (found.isEmpty()) ctx_.fail(nullptr, "PROD_N_CAD");
+        const QString product = trimmedText(found.field(CDPRODUTO));
 
         const bool changedProduct =
             items.state() == data::DataSetState::Edit && beforeEdit_ && beforeEdit_->cdArvProd != code;
-        const bool leadTimeDue = trimmedText(items.field("CDOPLIBPRORE")).isEmpty() || changedProduct;
+        const bool leadTimeDue = trimmedText(items.field(CDOPLIBPRORE)).isEmpty() || changedProduct;
         const QString released = leadTimeDue ? leadTime_.confirmaPrazo(code, product) : QString();
 
-        items.field("CDPRODUTO").setValue(found.field("CDPRODUTO").value());
-        items.field("NMPRODUTO").setValue(found.field("NMPRODUTO").value());
-        items.field("SGUNIDADE").setValue(found.field("SGUNIDADE").value());
+        items.field(CDPRODUTO).setValue(found.field(CDPRODUTO).value());
+        items.field(NMPRODUTO).setValue(found.field(NMPRODUTO).value());
+        items.field(SGUNIDADE).setValue(found.field(SGUNIDADE).value());
         cost = Produto_Compra(ctx_.cdFilial(), product);
-        items.field("VRCUSTOESTPROD").setValue(data::Value(cost));
+        items.field(VRCUSTOESTPROD).setValue(data::Value(cost));
         if (product == parametro(ctx_, "CDPRODFRETE")) {
-            const std::optional<double> freight = freteDoBairro();
-            items.field("VRITEMORCEVE").setValue(freight ? data::Value(*freight) : data::Value());
+            const std::optional<double> freight = neighbourhoodFreight();
+            items.field(VRITEMORCEVE).setValue(freight ? data::Value(*freight) : data::Value());
         }
-        if (leadTimeDue) items.field("CDOPLIBPRORE").setValue(text(released));
+        if (leadTimeDue) items.field(CDOPLIBPRORE).setValue(text(released));
     } catch (...) {
         // A check that took the focus to a field of the header leaves it there.
         QWidget* const focus = QApplication::focusWidget();
-        if (focus == focusBefore || !focus || ui.tshItens->isAncestorOf(focus)) focaColuna("CDARVPROD");
+        if (focus == focusBefore || !focus || ui.tshItens->isAncestorOf(focus)) focusColumn("CDARVPROD");
         throw;
     }
     Vd_VrUnit(cost);
@@ -179,42 +182,42 @@ void ItemEntry::Vd_VrUnit(double cost) {
     if (!items.editing()) return;
     const bool byCost = parametro(ctx_, "IDORIGPRUNITORE") == QLatin1String("C");
     const data::RecordSet& found = ctx_.cdsVdProduto;
-    const double basePrice = found.active() && !found.isEmpty() ? found.field("VRITEPREBASE").asFloat() : 0.0;
+    const double basePrice = found.active() && !found.isEmpty() ? found.field(VRITEPREBASE).asFloat() : 0.0;
     const double floor = host::RoundDec(byCost ? cost : basePrice, 2);
-    if (host::RoundDec(items.field("VRITEMORCEVE").asFloat(), 2) >= floor) return;
-    focaColuna("VRITEMORCEVE");
-    ctx_.falha(nullptr, byCost ? "PROD_CUST_MENOR" : "PROD_PBASE_MENOR");
+    if (host::RoundDec(items.field(VRITEMORCEVE).asFloat(), 2) >= floor) return;
+    focusColumn("VRITEMORCEVE");
+    ctx_.fail(nullptr, byCost ? "PROD_CUST_MENOR" : "PROD_PBASE_MENOR");
 }
 
 double ItemEntry::Produto_Compra(const QString& branch, const QString& product) {
     data::RecordSet& purchase = ctx_.cdsProdutoCompra;
     purchase.setData(ctx_.rdmOrcaFesta.getProdutoCompra(branch, product).asPacket());
     if (purchase.isEmpty()) return 0;
-    const double cost = purchase.field("VRCOMPCUSTO").asFloat();
-    return trimmedText(purchase.field("PRODCOMPRA")) == QLatin1String("S") ? cost * purchase.field("VRFATOCONV").asFloat()
+    const double cost = purchase.field(VRCOMPCUSTO).asFloat();
+    return trimmedText(purchase.field(PRODCOMPRA)) == QLatin1String("S") ? cost * purchase.field(VRFATOCONV).asFloat()
                                                                           : cost;
 }
 
-std::optional<double> ItemEntry::freteDoBairro() {
+std::optional<double> ItemEntry::neighbourhoodFreight() {
     auto& ui = ctx_.ui;
     data::RecordSet& freight = ctx_.cdsVrFreteBairro;
     freight.setData(ctx_.rdmEncomenda
                         .GetVrFreteBairro(ui.dbePais->Text(), ui.dbeEstado->Text(), ui.dbeCdMuni->Text(), ui.dbeCdBairro->Text())
                         .asPacket());
-    if (freight.isEmpty() || freight.field("VRFRETEROTA").isNull()) return std::nullopt;
-    return freight.field("VRFRETEROTA").asFloat();
+    if (freight.isEmpty() || freight.field(VRFRETEROTA).isNull()) return std::nullopt;
+    return freight.field(VRFRETEROTA).asFloat();
 }
 
 // ---- quantity
 
-double ItemEntry::quantidadeDaEncomenda(const QString& product) {
+double ItemEntry::quantityInOrder(const QString& product) {
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
-    const QString headerBranch = trimmedText(header.field("CDFILIAL"));
+    const QString headerBranch = trimmedText(header.field(CDFILIAL));
     const QString branch = headerBranch.isEmpty() ? ctx_.cdFilial() : headerBranch;
-    const QString number = trimmedText(header.field("NRORCAEVENTO"));
+    const QString number = trimmedText(header.field(NRORCAEVENTO));
     data::RecordSet& saved = ctx_.cdsProdOrca;
     saved.setData(ctx_.rdmEncomenda.GetProdOrca(branch, number, product).asPacket());
-    double held = saved.isEmpty() ? 0.0 : saved.field("QTITEMORCEVE").asFloat();
+    double held = saved.isEmpty() ? 0.0 : saved.field(QTITEMORCEVE).asFloat();
 
     // The rows in memory whose changes are not sent yet move that sum to what they hold now.
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
@@ -243,24 +246,24 @@ double ItemEntry::quantidadeDaEncomenda(const QString& product) {
 }
 
 void ItemEntry::Vd_Quantidade(bool required) {
-    if (!itemDaEncomenda()) return;
+    if (!isOrderItem()) return;
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
-    const data::Field& quantity = items.field("QTITEMORCEVE");
+    const data::Field& quantity = items.field(QTITEMORCEVE);
     try {
         if (quantity.isNull()) {
-            if (required) ctx_.falha(nullptr, "QT_NULO");
+            if (required) ctx_.fail(nullptr, "QT_NULO");
             return;
         }
         const double typed = quantity.asFloat();
         if (typed > 0) return;
-        if (!isChildOrder()) ctx_.falha(nullptr, "QTITEM");
-        const double held = quantidadeDaEncomenda(trimmedText(items.field("CDPRODUTO")));
+        if (!isChildOrder()) ctx_.fail(nullptr, "QTITEM");
+        const double held = quantityInOrder(trimmedText(items.field(CDPRODUTO)));
         if (held + typed < 0)
             host::MensErro(host::formatText(ctx_.Msg("QTITEM_NEGA"), {QString::fromStdString(data::formatNumber(held)),
                                                                       QString::fromStdString(quantity.displayText())}),
                            true);
     } catch (...) {
-        focaColuna("QTITEMORCEVE");
+        focusColumn("QTITEMORCEVE");
         throw;
     }
 }
@@ -273,14 +276,14 @@ void ItemEntry::dbgItemOrcaColExit() {
     if (field == QLatin1String("CDARVPROD")) Vd_CdProduto();
     if (field == QLatin1String("QTITEMORCEVE")) Vd_Quantidade(false);
     if (field == QLatin1String("VRDESCITOREV") && items.active() && !items.isEmpty() &&
-        items.field("VRDESCITOREV").asFloat() < 0) {
-        focaColuna("VRDESCITOREV");
-        ctx_.falha(nullptr, "DESC_NEGAT");
+        items.field(VRDESCITOREV).asFloat() < 0) {
+        focusColumn("VRDESCITOREV");
+        ctx_.fail(nullptr, "DESC_NEGAT");
     }
     if (field == QLatin1String("VRACREITOREV") && items.active() && !items.isEmpty() &&
-        items.field("VRACREITOREV").asFloat() < 0) {
-        focaColuna("VRACREITOREV");
-        ctx_.falha(nullptr, "ACRE_NEGAT");
+        items.field(VRACREITOREV).asFloat() < 0) {
+        focusColumn("VRACREITOREV");
+        ctx_.fail(nullptr, "ACRE_NEGAT");
     }
 }
 
@@ -331,14 +334,14 @@ void ItemEntry::dbgItemOrcaEditButtonClick() {
     if (!items.editing()) items.edit();
     const auto picked = [this](const char* name) { return qryProduto_.FieldByName(QString::fromLatin1(name)).value(); };
     for (const char* name : {"CDARVPROD", "CDPRODUTO", "NMPRODUTO", "SGUNIDADE"}) items.field(name).setValue(picked(name));
-    const double cost = Produto_Compra(ctx_.cdFilial(), trimmedText(items.field("CDPRODUTO")));
-    items.field("VRCUSTOESTPROD").setValue(data::Value(cost));
+    const double cost = Produto_Compra(ctx_.cdFilial(), trimmedText(items.field(CDPRODUTO)));
+    items.field(VRCUSTOESTPROD).setValue(data::Value(cost));
     const bool byCost = parametro(ctx_, "IDORIGPRUNITORE") == QLatin1String("C");
-    items.field("VRITEMORCEVE").setValue(byCost ? data::Value(cost) : picked("VRITEPREBASE"));
+    items.field(VRITEMORCEVE).setValue(byCost ? data::Value(cost) : picked("VRITEPREBASE"));
     // The code's open cell shows the product picked, so that leaving it keeps that code.
     host::DBGrid& grid = *ui.dbgItemOrca;
     if (QLineEdit* editor = grid.cellEditor(); editor && grid.selectedField() == QLatin1String("CDARVPROD"))
-        editor->setText(trimmedText(items.field("CDARVPROD")));
+        editor->setText(trimmedText(items.field(CDARVPROD)));
 }
 
 void ItemEntry::dtsItemOrcaEvenStateChange() {

@@ -70,13 +70,13 @@ public:
 
     /// The freight of the route of the neighbourhood the delivery address shows now
     /// (GetVrFreteBairro into cdsVrFreteBairro); nullopt when it has none.
-    std::optional<double> freteDoBairro();
+    std::optional<double> neighbourhoodFreight();
 
     /// Brings the items page to the front and the focus to `field`'s cell of the current item.
-    void focaColuna(const char* field);
+    void focusColumn(const char* field);
 
     /// Whether the item record set's current row is one of the current order's.
-    bool itemDaEncomenda() const;
+    bool isOrderItem() const;
 
     ItemNumbering& numbering() { return numbering_; }
 
@@ -90,7 +90,7 @@ private:
     void dtsItemOrcaEvenStateChange();
     /// What the order holds of `product` besides the item being edited: the saved quantity of
     /// every sequence of its number with the unsent changes of the rows in memory.
-    double quantidadeDaEncomenda(const QString& product);
+    double quantityInOrder(const QString& product);
     bool isChildOrder() const;
 
     EncomendaContext& ctx_;

@@ -11,11 +11,14 @@
 #include "host/controls/dbgrid.h"
 #include "host/error_path.h"
 #include "host/messages.h"
+#include "layouts/field_names.h"
 
 #include <cmath>
 #include <optional>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -33,7 +36,7 @@ std::optional<double> firstRule(const data::RecordSet& rules, bool bySubgroup, c
         }
         const QString rulePresentation = trimmedAt(rules, row, "IDPADESCAPRE");
         if (!rulePresentation.isEmpty() && rulePresentation != presentation) continue;
-        return rules.valueAt(row, rules.field("VRPEPADESORE").index()).toDouble();
+        return rules.valueAt(row, rules.field(VRPEPADESORE).index()).toDouble();
     }
     return std::nullopt;
 }
@@ -60,52 +63,52 @@ ItemPostingRules::~ItemPostingRules() {
 void ItemPostingRules::cdsItemOrcaEvenBeforePost() {
     entry_.Vd_CdProduto();
     entry_.Vd_Quantidade(true);
-    tetoDoDesconto();
-    saldoEmEstoque();
+    capDiscount();
+    checkStockBalance();
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
     const QString column = ctx_.ui.dbgItemOrca->selectedField();
-    if (column == QLatin1String("VRDESCITOREV") && items.field("VRDESCITOREV").asFloat() < 0) {
-        entry_.focaColuna("VRDESCITOREV");
-        ctx_.falha(nullptr, "DESC_NEGAT");
+    if (column == QLatin1String("VRDESCITOREV") && items.field(VRDESCITOREV).asFloat() < 0) {
+        entry_.focusColumn("VRDESCITOREV");
+        ctx_.fail(nullptr, "DESC_NEGAT");
     }
-    if (column == QLatin1String("VRACREITOREV") && items.field("VRACREITOREV").asFloat() < 0) {
-        entry_.focaColuna("VRACREITOREV");
-        ctx_.falha(nullptr, "ACRE_NEGAT");
+    if (column == QLatin1String("VRACREITOREV") && items.field(VRACREITOREV).asFloat() < 0) {
+        entry_.focusColumn("VRACREITOREV");
+        ctx_.fail(nullptr, "ACRE_NEGAT");
     }
-    descontoDoCliente();
-    descontoDoProduto();
+    clientDiscount();
+    productDiscount();
 }
 
 void ItemPostingRules::cdsItemOrcaEvenAfterPost() { Vd_TotalItens(ctx_); }
 
-void ItemPostingRules::tetoDoDesconto() {
+void ItemPostingRules::capDiscount() {
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
     // A child order's reduction (a negative quantity) is held to the same ceiling: its discount
     // cannot pass the value of the quantity it takes away.
-    const double total = shownItemTotal(items.field("VRITEMORCEVE").asFloat(), std::abs(items.field("QTITEMORCEVE").asFloat()),
-                                        items.field("VRDESCITOREV").asFloat(), items.field("VRACREITOREV").asFloat());
+    const double total = shownItemTotal(items.field(VRITEMORCEVE).asFloat(), std::abs(items.field(QTITEMORCEVE).asFloat()),
+                                        items.field(VRDESCITOREV).asFloat(), items.field(VRACREITOREV).asFloat());
     if (total >= 0) return;
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     if (header.state() == data::DataSetState::Browse) header.edit();
-    entry_.focaColuna("VRDESCITOREV");
-    ctx_.falha(nullptr, "DESC_MAIOR");
+    entry_.focusColumn("VRDESCITOREV");
+    ctx_.fail(nullptr, "DESC_MAIOR");
 }
 
-void ItemPostingRules::saldoEmEstoque() {
+void ItemPostingRules::checkStockBalance() {
     const data::RecordSet& items = ctx_.cdsItemOrcaEven;
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     auto& ui = ctx_.ui;
     // The day the order will be saved with is the one its date edit shows now.
     const std::optional<data::Date> day = ui.depEntrega->isEmpty() ? std::nullopt : ui.depEntrega->GetDate();
-    if (!day) ctx_.falha(ui.depEntrega, "DTENT_N_INF");
-    const double quantity = items.field("QTITEMORCEVE").asFloat();
+    if (!day) ctx_.fail(ui.depEntrega, "DTENT_N_INF");
+    const double quantity = items.field(QTITEMORCEVE).asFloat();
     const rpc::Variant answer = ctx_.rdmEncomenda.GetParamOre(
-        trimmedText(items.field("CDPRODUTO")), trimmedText(items.field("CDFILIAL")), day,
-        trimmedText(header.field("IDTPORCAEVEN")), quantity, trimmedText(header.field("NRORCAEVENTO")),
-        trimmedText(header.field("NRSEQORCAEVE")), trimmedText(items.field("CDSUBGRPRODREL")),
-        trimmedText(items.field("CDGRUPPRODREL")));
+        trimmedText(items.field(CDPRODUTO)), trimmedText(items.field(CDFILIAL)), day,
+        trimmedText(header.field(IDTPORCAEVEN)), quantity, trimmedText(header.field(NRORCAEVENTO)),
+        trimmedText(header.field(NRSEQORCAEVE)), trimmedText(items.field(CDSUBGRPRODREL)),
+        trimmedText(items.field(CDGRUPPRODREL)));
     const rpc::Array& elements = answer.asArray();
-    if (elements.empty()) ctx_.falha(nullptr, "RESP_INCOMPLETA");
+    if (elements.empty()) ctx_.fail(nullptr, "RESP_INCOMPLETA");
     if (elements[0].isNull() || elements[0].asDouble() >= 0) return;
     const QStringList args = {QString::fromStdString(data::formatDate(*day)),
                               QString::fromStdString(data::formatNumber(elements[0].asDouble() + quantity, "#.00"))};
@@ -115,14 +118,14 @@ void ItemPostingRules::saldoEmEstoque() {
     if (mode == "MENS_AVISO") showInformation(host::formatText(ctx_.Msg("qta_ins"), args));
 }
 
-void ItemPostingRules::descontoDoCliente() {
+void ItemPostingRules::clientDiscount() {
     data::RecordSet& items = ctx_.cdsItemOrcaEven;
-    const QString client = trimmedText(ctx_.cdsOrcaEvento.field("CDCLIENTE"));
-    const QString cdArvProd = trimmedText(items.field("CDARVPROD"));
-    const QString presentation = trimmedText(items.field("IDAPRPROENTR"));
+    const QString client = trimmedText(ctx_.cdsOrcaEvento.field(CDCLIENTE));
+    const QString cdArvProd = trimmedText(items.field(CDARVPROD));
+    const QString presentation = trimmedText(items.field(IDAPRPROENTR));
     const rpc::Variant answer = ctx_.rdmEncomenda.GetDesconto(client, cdArvProd);
     const rpc::Array& packets = answer.asArray();
-    if (packets.size() < 2) ctx_.falha(nullptr, "RESP_INCOMPLETA");
+    if (packets.size() < 2) ctx_.fail(nullptr, "RESP_INCOMPLETA");
     ctx_.cdsDesconto.setData(packets[0].asPacket());
     std::optional<double> percentage;
     if (!ctx_.cdsDesconto.isEmpty()) {
@@ -133,22 +136,22 @@ void ItemPostingRules::descontoDoCliente() {
         percentage = firstRule(ctx_.cdsDescSemGrupo, false, cdArvProd, presentation);
     }
     if (!percentage) return;
-    const double quantity = items.field("QTITEMORCEVE").asFloat();
-    items.field("VRDESCITOREV").setValue(data::Value(quantity * (*percentage * items.field("VRITEMORCEVE").asFloat() / 100)));
+    const double quantity = items.field(QTITEMORCEVE).asFloat();
+    items.field(VRDESCITOREV).setValue(data::Value(quantity * (*percentage * items.field(VRITEMORCEVE).asFloat() / 100)));
 }
 
-void ItemPostingRules::descontoDoProduto() {
+void ItemPostingRules::productDiscount() {
     data::RecordSet& items = ctx_.cdsItemOrcaEven;
-    if (!items.field("VRDESCITOREV").isNull()) return;
+    if (!items.field(VRDESCITOREV).isNull()) return;
     const rpc::Variant answer =
-        ctx_.rdmEncomenda.GetDescProd(trimmedText(ctx_.cdsOrcaEvento.field("CDCLIENTE")), trimmedText(items.field("IDAPRPROENTR")),
-                                      trimmedText(items.field("CDARVPROD")));
+        ctx_.rdmEncomenda.GetDescProd(trimmedText(ctx_.cdsOrcaEvento.field(CDCLIENTE)), trimmedText(items.field(IDAPRPROENTR)),
+                                      trimmedText(items.field(CDARVPROD)));
     const rpc::Array& elements = answer.asArray();
     if (elements.empty() || elements[0].isNull()) return;
     const double percentage = elements[0].asDouble();
     if (percentage <= 0) return;
-    items.field("VRDESCITOREV")
-        .setValue(data::Value(items.field("QTITEMORCEVE").asFloat() * items.field("VRITEMORCEVE").asFloat() * percentage / 100));
+    items.field(VRDESCITOREV)
+        .setValue(data::Value(items.field(QTITEMORCEVE).asFloat() * items.field(VRITEMORCEVE).asFloat() * percentage / 100));
 }
 
 }  // namespace ore00200

@@ -24,10 +24,10 @@ public:
 private:
     void cdsItemOrcaEvenBeforePost();
     void cdsItemOrcaEvenAfterPost();
-    void tetoDoDesconto();
-    void saldoEmEstoque();
-    void descontoDoCliente();
-    void descontoDoProduto();
+    void capDiscount();
+    void checkStockBalance();
+    void clientDiscount();
+    void productDiscount();
 
     EncomendaContext& ctx_;
     ItemEntry& entry_;

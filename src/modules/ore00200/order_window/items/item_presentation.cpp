@@ -10,6 +10,7 @@
 #include "data/text_util.h"
 #include "host/error_path.h"
 #include "host/messages.h"
+#include "layouts/field_names.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -18,6 +19,8 @@
 
 namespace ore00200 {
 
+using namespace layouts::names;
+
 namespace {
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
@@ -25,7 +28,7 @@ QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), qsi
 }  // namespace
 
 void attachPresentationTexts(EncomendaContext& context) {
-    data::Field& field = context.cdsItemOrcaEven.field("IDAPRPROENTR");
+    data::Field& field = context.cdsItemOrcaEven.field(IDAPRPROENTR);
     // cdsItemOrcaEvenIDAPRPROENTRGetText: the text stored under the row's code.
     field.onGetText = [&context](const data::Field& f, bool) {
         return context.msgPadrao().Msg(qtext(data::text_util::withoutTrailingBlanks(f.asString()))).toStdString();
@@ -43,7 +46,7 @@ void attachPresentationTexts(EncomendaContext& context) {
 }
 
 void detachPresentationTexts(EncomendaContext& context) {
-    data::Field& field = context.cdsItemOrcaEven.field("IDAPRPROENTR");
+    data::Field& field = context.cdsItemOrcaEven.field(IDAPRPROENTR);
     field.onGetText = nullptr;
     field.onSetText = nullptr;
 }
@@ -70,7 +73,7 @@ void ItemPresentation::sbtCadEntregaCruClick() {
     const data::Value code{std::string(choices[static_cast<std::size_t>(chosen)])};
     for (items.first(); !items.eof(); items.next()) {
         items.edit();
-        items.field("IDAPRPROENTR").setValue(code);
+        items.field(IDAPRPROENTR).setValue(code);
         items.post();
     }
 }

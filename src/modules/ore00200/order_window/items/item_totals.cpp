@@ -7,8 +7,11 @@
 
 #include "data/text_util.h"
 #include "host/consiste.h"
+#include "layouts/field_names.h"
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -27,7 +30,7 @@ double shownItemTotal(double unit, double quantity, double discount, double surc
 }
 
 void cdsItemOrcaEvenCalcFields(data::RecordSet& items) {
-    items.field("VRTOTALITEM")
+    items.field(VRTOTALITEM)
         .setValue(shownItemTotal(number(items, "VRITEMORCEVE"), number(items, "QTITEMORCEVE"),
                                 number(items, "VRDESCITOREV"), number(items, "VRACREITOREV")));
 }
@@ -35,7 +38,7 @@ void cdsItemOrcaEvenCalcFields(data::RecordSet& items) {
 void cdsItemOrcaAuxCalcFields(data::RecordSet& items) {
     const double total = round2(number(items, "VRITEMORCEVE")) * number(items, "QTITEMORCEVE") -
                          round2(number(items, "VRDESCITOREV")) + round2(number(items, "VRACREITOREV"));
-    items.field("VRTOTALITEM").setValue(total);
+    items.field(VRTOTALITEM).setValue(total);
 }
 
 void Vd_TotalItens(EncomendaContext& context) {

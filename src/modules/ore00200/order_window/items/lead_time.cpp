@@ -11,10 +11,13 @@
 #include "host/consiste.h"
 #include "host/error_path.h"
 #include "host/messages.h"
+#include "layouts/field_names.h"
 
 #include <QDateTime>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 LeadTime::LeadTime(EncomendaContext& context) : ctx_(context) {
     now = [] {
@@ -28,9 +31,9 @@ LeadTime::LeadTime(EncomendaContext& context) : ctx_(context) {
 data::DateTime LeadTime::entregaInformada() const {
     auto& ui = ctx_.ui;
     const std::optional<data::Date> day = ui.depEntrega->isEmpty() ? std::nullopt : ui.depEntrega->GetDate();
-    if (!day) ctx_.falha(ui.depEntrega, "DTENT_N_INF");
+    if (!day) ctx_.fail(ui.depEntrega, "DTENT_N_INF");
     const QString hour = Ajusta_Hora(ctx_, ui.medHrEntrega->Text(), ui.medHrEntrega);
-    if (hour.isEmpty()) ctx_.falha(ui.medHrEntrega, "HRENT_N_INF");
+    if (hour.isEmpty()) ctx_.fail(ui.medHrEntrega, "HRENT_N_INF");
     return *data::DateTime::fromParts(*day, hour.mid(0, 2).toInt(), hour.mid(2, 2).toInt());
 }
 
@@ -38,7 +41,7 @@ QString LeadTime::confirmaPrazo(const QString& cdArvProd, const QString& cdProdu
     data::RecordSet& prazo = ctx_.cdsPrazoProd;
     prazo.setData(ctx_.rdmEncomenda.GetPrazoProd(cdArvProd).asPacket());
     if (prazo.isEmpty()) return {};
-    const QString hours = trimmedText(prazo.field("HRLIMPRODORE"));
+    const QString hours = trimmedText(prazo.field(HRLIMPRODORE));
     if (hours.isEmpty()) return {};
 
     const data::DateTime moment = now();

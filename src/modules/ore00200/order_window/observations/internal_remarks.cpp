@@ -12,10 +12,13 @@
 #include "host/controls/dbrichmemo.h"
 #include "host/host_services.h"
 #include "host/search/pesquisar.h"
+#include "layouts/field_names.h"
 
 #include <QTextDocumentFragment>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -59,17 +62,17 @@ void InternalRemarks::Vd_Depto() {
     if (!remarks.editing()) return;
     try {
         const QString typed = trimmedText(remarks.field(departamento));
-        if (typed.isEmpty()) ctx_.falha(nullptr, "DEP_N_INF");
+        if (typed.isEmpty()) ctx_.fail(nullptr, "DEP_N_INF");
         const QString code = host::Ajusta(typed, 3);
         remarks.field(departamento).setValue(code.toStdString());
         qryVdDepto.Close();
         qryVdDepto.ParamByName(QStringLiteral("P_CDDEPTO")) = code;
         qryVdDepto.Open();
-        if (qryVdDepto.IsEmpty()) ctx_.falha(nullptr, "DEP_N_CAD");
+        if (qryVdDepto.IsEmpty()) ctx_.fail(nullptr, "DEP_N_CAD");
         const bool newDepartment = remarks.state() == data::DataSetState::Insert ||
                                    data::text_util::withoutTrailingBlanks(departmentBeforeEdit_) != code.toStdString();
-        if (newDepartment && departmentTaken(code)) ctx_.falha(nullptr, "DEP_J_CAD");
-        remarks.field("NMDEPTO").setValue(qryVdDepto.FieldByName(QStringLiteral("NMDEPTO")).value());
+        if (newDepartment && departmentTaken(code)) ctx_.fail(nullptr, "DEP_J_CAD");
+        remarks.field(NMDEPTO).setValue(qryVdDepto.FieldByName(QStringLiteral("NMDEPTO")).value());
     } catch (...) {
         ctx_.window.focusControl(ctx_.ui.dbgObsInt);
         ctx_.ui.dbgObsInt->focusField(QString::fromLatin1(departamento));
@@ -89,12 +92,12 @@ bool InternalRemarks::departmentTaken(const QString& department) {
             return true;
     }
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
-    const QString number = trimmedText(header.field("NRORCAEVENTO"));
+    const QString number = trimmedText(header.field(NRORCAEVENTO));
     if (number.isEmpty()) return false;  // a new order has nothing saved yet
-    const QString branch = trimmedText(header.field("CDFILIAL"));
+    const QString branch = trimmedText(header.field(CDFILIAL));
     ctx_.cdsVdDepto.setData(ctx_.rdmEncomenda
                                 .GetVdDepto(department, branch.isEmpty() ? ctx_.cdFilial() : branch, number,
-                                            trimmedText(header.field("NRSEQORCAEVE")))
+                                            trimmedText(header.field(NRSEQORCAEVE)))
                                 .asPacket());
     return !ctx_.cdsVdDepto.isEmpty();
 }
@@ -111,20 +114,20 @@ void InternalRemarks::dbgObsIntEditButtonClick() {
     if (!host::Pesquisar(qryDepartamento, ctx_.Msg("DEPARTAMENTO"), false, true, &ctx_.window)) return;
     data::RecordSet& remarks = ctx_.cdsObsInt;
     if (!remarks.editing()) remarks.edit();  // an order without remarks starts one
-    remarks.field("NMDEPTO").setValue(qryDepartamento.FieldByName(QStringLiteral("NMDEPTO")).value());
+    remarks.field(NMDEPTO).setValue(qryDepartamento.FieldByName(QStringLiteral("NMDEPTO")).value());
     remarks.field(departamento).setValue(qryDepartamento.FieldByName(QStringLiteral("CDDEPTO")).value());
 }
 
 void InternalRemarks::cdsObsIntBeforePost() {
     Vd_Depto();
     data::RecordSet& remarks = ctx_.cdsObsInt;
-    const QString stored = QString::fromStdString(remarks.field("TXOBSINTOREV").asString());
+    const QString stored = QString::fromStdString(remarks.field(TXOBSINTOREV).asString());
     if (plainText(stored).trimmed().isEmpty() && ctx_.ui.memObsInt->toPlainText().trimmed().isEmpty())
-        ctx_.falha(ctx_.ui.memObsInt, "ObsInt_N_INF");
+        ctx_.fail(ctx_.ui.memObsInt, "ObsInt_N_INF");
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
-    remarks.field("CDFILIAL").setValue(ctx_.cdFilial().toStdString());
-    remarks.field("NRORCAEVENTO").setValue(header.field("NRORCAEVENTO").value());
-    remarks.field("NRSEQORCAEVE").setValue(header.field("NRSEQORCAEVE").value());
+    remarks.field(CDFILIAL).setValue(ctx_.cdFilial().toStdString());
+    remarks.field(NRORCAEVENTO).setValue(header.field(NRORCAEVENTO).value());
+    remarks.field(NRSEQORCAEVE).setValue(header.field(NRSEQORCAEVE).value());
 }
 
 }  // namespace ore00200

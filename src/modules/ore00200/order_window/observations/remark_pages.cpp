@@ -12,8 +12,11 @@
 #include "host/controls/datasource.h"
 #include "host/error_path.h"
 #include "host/forms/pagecontrol.h"
+#include "layouts/field_names.h"
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -27,7 +30,7 @@ void FiltraObservacoes(EncomendaContext& context) {
     const data::RecordSet& header = context.cdsOrcaEvento;
     if (!header.active() || (header.isEmpty() && !header.editing())) return;
     const std::string filter =
-        codes::filtroEncomenda(trimmed(header.field("NRORCAEVENTO")), trimmed(header.field("NRSEQORCAEVE")));
+        codes::filtroEncomenda(trimmed(header.field(NRORCAEVENTO)), trimmed(header.field(NRSEQORCAEVE)));
     for (data::RecordSet* remarks : {&context.cdsObsInt, &context.cdsObsExtOrcaEv}) {
         if (!remarks->active() || remarks->editing()) continue;
         if (remarks->filtered() && remarks->filterText() == filter) continue;

@@ -15,6 +15,7 @@
 
 #include "data/text_util.h"
 #include "host/error_path.h"
+#include "layouts/field_names.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -58,16 +61,16 @@ void ChildOrder::sbtEncoFilhaClick() {
     // Writing the parent's delivery into the child must not refill its address from elsewhere.
     DetachedReactions entrega{&ctx_.depEntregaChange};
 
-    const QString branch = QString::fromStdString(trimmed(header.field("CDFILIAL")));
-    const QString number = QString::fromStdString(trimmed(header.field("NRORCAEVENTO")));
-    const QString sequence = QString::fromStdString(trimmed(header.field("NRSEQORCAEVE")));
+    const QString branch = QString::fromStdString(trimmed(header.field(CDFILIAL)));
+    const QString number = QString::fromStdString(trimmed(header.field(NRORCAEVENTO)));
+    const QString sequence = QString::fromStdString(trimmed(header.field(NRSEQORCAEVE)));
     std::vector<std::pair<const char*, data::Value>> parent;
     // Shown as the parent shows them, not stored with the child: the registration's kind (its
     // mask, so it goes before the number) and the company's name.
     for (const char* field : {"IDTPIJURCLIE", "NMEMPRESA"}) parent.emplace_back(field, header.field(field).value());
     for (const char* field : camposCopiados) parent.emplace_back(field, header.field(field).value());
-    const std::string situation = trimmed(header.field("IDSITCLIOREV"));
-    const std::optional<data::DateTime> delivery = header.field("DTHRENTROREV").asDateTime();
+    const std::string situation = trimmed(header.field(IDSITCLIOREV));
+    const std::optional<data::DateTime> delivery = header.field(DTHRENTROREV).asDateTime();
 
     ctx_.cdsPrazoPgto.setData(ctx_.rdmEncomenda.GetPrazoPgto(number, branch, sequence).asPacket());
     ctx_.cdsPrazoFilho.close();
@@ -81,16 +84,16 @@ void ChildOrder::sbtEncoFilhaClick() {
     // The client area follows the parent's situation before its client is written, so that the
     // post keeps it ("N" stays a new client's order).
     ClienteJaCad(ctx_, situation != codes::ClienteNovo);
-    header.field("CDFILIAL").setValue(branch.toStdString());
-    header.field("NRORCAEVENTO").setValue(number.toStdString());
-    header.field("CDALTEORCEVE").setValue(number.toStdString());
-    header.field("NRSEQORCAEVE").setValue(std::string(codes::SeqFilhaNova));
-    header.field("IDSITUORCEVE").setValue(std::string(codes::Pendente));
+    header.field(CDFILIAL).setValue(branch.toStdString());
+    header.field(NRORCAEVENTO).setValue(number.toStdString());
+    header.field(CDALTEORCEVE).setValue(number.toStdString());
+    header.field(NRSEQORCAEVE).setValue(std::string(codes::SeqFilhaNova));
+    header.field(IDSITUORCEVE).setValue(std::string(codes::Pendente));
     for (const auto& [field, value] : parent) header.field(field).setValue(value);
 
     copyParentTerms();
 
-    const int position = codes::tipoEntregaPosicao(trimmed(header.field("IDENDENTOREV")));
+    const int position = codes::tipoEntregaPosicao(trimmed(header.field(IDENDENTOREV)));
     ui.cbbTpEntrega->setCurrentIndex(position < 0 ? 0 : position);
     ui.depEntrega->SetDate(delivery ? std::optional(delivery->date()) : std::nullopt);
     ui.medHrEntrega->setValueText(delivery ? hhnn(*delivery) : QString());

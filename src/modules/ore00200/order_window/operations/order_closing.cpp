@@ -21,12 +21,15 @@
 #include "host/messages.h"
 #include "host/net_connection.h"
 #include "host/plugin.h"
+#include "layouts/field_names.h"
 
 #include <QAction>
 #include <QRadioButton>
 #include <QToolButton>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -85,7 +88,7 @@ void OrderClosing::sbtGeraPedClick() {
     addressCodes_.Vd_Bairro(true);
     bool closed = false;
     try {
-        if (ctx_.ui.rbtNovoClie->isChecked() || trimmed(ctx_.cdsOrcaEvento.field("IDSITCLIOREV")) == "N") registerNewClient();
+        if (ctx_.ui.rbtNovoClie->isChecked() || trimmed(ctx_.cdsOrcaEvento.field(IDSITCLIOREV)) == "N") registerNewClient();
         closed = close();
     } catch (const host::AbortError& error) {
         throw host::AbortError(traduzErroServidor(ctx_, error.text()));
@@ -111,7 +114,7 @@ void OrderClosing::checkDeliveryAddress() {
                           static_cast<QWidget*>(ui.dbeEstado), static_cast<QWidget*>(ui.dbeCdMuni),
                           static_cast<QWidget*>(ui.dbeCdBairro)})
         setFieldColour(edit, CorObrigatoria);
-    ctx_.falha(ui.dbeEndereco, "ENDENT_N_INF");
+    ctx_.fail(ui.dbeEndereco, "ENDENT_N_INF");
 }
 
 void OrderClosing::registerNewClient() {
@@ -152,8 +155,8 @@ void OrderClosing::registerNewClient() {
         ctx_.cdsBuscaNovoCli.setData(found ? found->asPacket() : data::DataPacket());
     }
     const data::RecordSet& registered = ctx_.cdsBuscaNovoCli;
-    if (!registered.active() || registered.isEmpty() || trimmed(registered.field("NRINSJURORCA")).empty())
-        ctx_.falha(nullptr, "Ins_Deve");
+    if (!registered.active() || registered.isEmpty() || trimmed(registered.field(NRINSJURORCA)).empty())
+        ctx_.fail(nullptr, "Ins_Deve");
     takeOverRegisteredClient();
 }
 
@@ -161,17 +164,17 @@ void OrderClosing::takeOverRegisteredClient() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     const data::RecordSet& registered = ctx_.cdsBuscaNovoCli;
     if (header.state() == data::DataSetState::Browse) header.edit();
-    const std::string kind = trimmed(registered.field("IDTPINJUORCA"));
+    const std::string kind = trimmed(registered.field(IDTPINJUORCA));
     // The number as the client was registered under it: without its punctuation.
-    std::string number = trimmed(registered.field("NRINSJURORCA"));
+    std::string number = trimmed(registered.field(NRINSJURORCA));
     std::erase_if(number, [](char c) { return c == '.' || c == '-' || c == '/' || c == ' '; });
-    header.field("CDCLIENTE").setValue(kind + number);
-    header.field("IDTPIJURCLIE").setValue(kind);
-    header.field("NRINSJURCLIE").setValue(number);
-    header.field("NMFANTCLIE").setValue(registered.field("NMFANTCLIE").value());
-    header.field("NMRAZSOCCLIE").setValue(registered.field("NMRAZSOCCLIE").value());
-    header.field("IDSITCLIOREV").setValue(std::string(codes::ClienteCadastrado));
-    header.field("NMCLIEORCEVE").clear();
+    header.field(CDCLIENTE).setValue(kind + number);
+    header.field(IDTPIJURCLIE).setValue(kind);
+    header.field(NRINSJURCLIE).setValue(number);
+    header.field(NMFANTCLIE).setValue(registered.field(NMFANTCLIE).value());
+    header.field(NMRAZSOCCLIE).setValue(registered.field(NMRAZSOCCLIE).value());
+    header.field(IDSITCLIOREV).setValue(std::string(codes::ClienteCadastrado));
+    header.field(NMCLIEORCEVE).clear();
     auto& ui = ctx_.ui;
     clearBound(ui.dbeNovoClie);
     // Checked as the clerk checks it, so that its click handler switches the client area.
@@ -180,7 +183,7 @@ void OrderClosing::takeOverRegisteredClient() {
 
 bool OrderClosing::close() {
     const data::RecordSet& parameters = ctx_.cdsParamOrcaEve;
-    const std::string method = parameters.active() && !parameters.isEmpty() ? trimmed(parameters.field("IDTPPRODPEDOREV")) : std::string();
+    const std::string method = parameters.active() && !parameters.isEmpty() ? trimmed(parameters.field(IDTPPRODPEDOREV)) : std::string();
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     const auto text = [&header](const char* field) { return QString::fromStdString(trimmed(header.field(field))); };
     rpc::Variant answer;
@@ -190,14 +193,14 @@ bool OrderClosing::close() {
             answer = ctx_.rdmEncomenda.FechaEncomenda(text("CDFILIAL"), text("NRORCAEVENTO"), text("NRSEQORCAEVE"),
                                                       ctx_.services.Operador(), ctx_.services.FiliProc());
         } else if (method == compPelaTabela[0] || method == compPelaTabela[1]) {
-            const auto delivery = header.field("DTHRENTROREV").asDateTime();
+            const auto delivery = header.field(DTHRENTROREV).asDateTime();
             answer = ctx_.rdmEncomenda.CompEncomenda(text("CDFILIAL"), text("NRORCAEVENTO"), text("NRSEQORCAEVE"),
                                                      ctx_.services.FiliProc(), ctx_.services.Operador(),
                                                      delivery ? std::optional(delivery->date()) : std::nullopt,
                                                      text("CDPRECOBASE"));
         } else {
             // No closing method set up for the branch: nothing can be closed.
-            ctx_.falha(nullptr, "N_PARAM_TIPOOPER");
+            ctx_.fail(nullptr, "N_PARAM_TIPOOPER");
         }
     }
     return showAnswer(answer);

@@ -16,10 +16,13 @@
 #include "host/forms/pagecontrol.h"
 #include "host/host_services.h"
 #include "host/messages.h"
+#include "layouts/field_names.h"
 
 #include <QApplication>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -29,7 +32,7 @@ std::string trimmed(const data::Field& field) {
 
 /// The filter of the current order's detail rows.
 std::string currentOrderFilter(const data::RecordSet& header) {
-    return codes::filtroEncomenda(trimmed(header.field("NRORCAEVENTO")), trimmed(header.field("NRSEQORCAEVE")));
+    return codes::filtroEncomenda(trimmed(header.field(NRORCAEVENTO)), trimmed(header.field(NRSEQORCAEVE)));
 }
 
 }  // namespace
@@ -156,8 +159,8 @@ void OrderDeleting::deleteOrder() {
 void OrderDeleting::cdsOrcaEventoBeforeDelete() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     deletingOrder_ = true;
-    deletedOrder_ = {header.field("CDFILIAL").asString(), header.field("NRORCAEVENTO").asString(),
-                     header.field("NRSEQORCAEVE").asString()};
+    deletedOrder_ = {header.field(CDFILIAL).asString(), header.field(NRORCAEVENTO).asString(),
+                     header.field(NRSEQORCAEVE).asString()};
     try {
         // Everything of the order goes in the same call as its header.
         const std::string filter = currentOrderFilter(header);

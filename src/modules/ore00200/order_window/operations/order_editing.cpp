@@ -19,10 +19,13 @@
 #include "host/host_services.h"
 #include "host/lookup_query.h"
 #include "host/messages.h"
+#include "layouts/field_names.h"
 
 #include <QApplication>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -42,13 +45,13 @@ void stampEmptyNumbers(data::RecordSet& rows, const QString& number) {
     if (!rows.active() || rows.changeCount() == 0) return;
     for (int position = 0; position < rows.recordCount();) {
         rows.moveTo(position);
-        if (!isEmptyText(rows.field("NRORCAEVENTO"))) {
+        if (!isEmptyText(rows.field(NRORCAEVENTO))) {
             ++position;
             continue;
         }
         const int before = rows.recordCount();
         rows.edit();
-        rows.field("NRORCAEVENTO").setValue(data::Value(number.toStdString()));
+        rows.field(NRORCAEVENTO).setValue(data::Value(number.toStdString()));
         rows.post();
         if (rows.recordCount() == before) ++position;
     }
@@ -116,8 +119,8 @@ void OrderEditing::startNewOrder() {
     qryEmpRelac.Open();
     if (!qryEmpRelac.IsEmpty()) {
         data::RecordSet& header = ctx_.cdsOrcaEvento;
-        header.field("CDEMPRESAORCA").setValue(qryEmpRelac.FieldByName(QStringLiteral("CDEMPRESA")).value());
-        header.field("NMEMPRESA").setValue(qryEmpRelac.FieldByName(QStringLiteral("NMEMPRESA")).value());
+        header.field(CDEMPRESAORCA).setValue(qryEmpRelac.FieldByName(QStringLiteral("CDEMPRESA")).value());
+        header.field(NMEMPRESA).setValue(qryEmpRelac.FieldByName(QStringLiteral("NMEMPRESA")).value());
     }
     ctx_.ui.depEntrega->setFocus();
     ctx_.ui.depEntrega->setCursorPosition(0);
@@ -168,15 +171,15 @@ void OrderEditing::stampNewOrderNumber() {
     // The header is posted and its delta taken: stamping its details must not reopen it.
     DetachedReactions stamping{&ctx_.detailEditJoinsHeader};
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
-    const QString number = trimmedText(header.field("NRORCAEVENTO"));
+    const QString number = trimmedText(header.field(NRORCAEVENTO));
     data::RecordSet& newClient = ctx_.cdsEndeNovoClie;
     if (newClient.active() && newClient.changeCount() > 0 && !newClient.isEmpty()) {
         newClient.first();
-        if (isEmptyText(newClient.field("NRORCAEVENTO")) || isEmptyText(newClient.field("NRSEQORCAEVE"))) {
+        if (isEmptyText(newClient.field(NRORCAEVENTO)) || isEmptyText(newClient.field(NRSEQORCAEVE))) {
             newClient.edit();
-            newClient.field("CDFILIAL").setValue(header.field("CDFILIAL").value());
-            newClient.field("NRORCAEVENTO").setValue(header.field("NRORCAEVENTO").value());
-            newClient.field("NRSEQORCAEVE").setValue(header.field("NRSEQORCAEVE").value());
+            newClient.field(CDFILIAL).setValue(header.field(CDFILIAL).value());
+            newClient.field(NRORCAEVENTO).setValue(header.field(NRORCAEVENTO).value());
+            newClient.field(NRSEQORCAEVE).setValue(header.field(NRSEQORCAEVE).value());
             newClient.post();
         }
         // A second row is the one a repeated entry of the new client's data left behind.
@@ -206,7 +209,7 @@ void OrderEditing::sbtConfirmarClick() {
 
     postPending();
     const rpc::Variant headerDelta = services::deltaOrNull(header);
-    const bool mainOrder = trimmed(header.field("NRSEQORCAEVE")) == codes::SeqPrincipal;
+    const bool mainOrder = trimmed(header.field(NRSEQORCAEVE)) == codes::SeqPrincipal;
     if (mainOrder) stampNewOrderNumber();
     const bool newClient = ui.rbtNovoClie->isChecked() && mainOrder;
     const rpc::Variant newClientDelta = newClient ? services::deltaOrNull(ctx_.cdsEndeNovoClie) : rpc::Variant();

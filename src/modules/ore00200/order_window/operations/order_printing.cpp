@@ -8,10 +8,13 @@
 
 #include "data/text_util.h"
 #include "host/error_path.h"
+#include "layouts/field_names.h"
 
 #include <QAction>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 OrderPrinting::OrderPrinting(EncomendaContext& context, const EncomendaFrame& frame) : QObject(&context.window), ctx_(context) {
     host::connectGuarded(frame.EditarmodelodeAprovao1, &QAction::triggered, this, [this] { EditarmodelodeAprovao1Click(); });
@@ -26,7 +29,7 @@ void OrderPrinting::abreRelatorio() {
     const data::RecordSet& locations = ctx_.cdsLocalImpre;
     const QString location = locations.active() && !locations.isEmpty()
                                  ? QString::fromStdString(std::string(
-                                       data::text_util::withoutTrailingBlanks(locations.field("DSLOCALIMPRE").asString())))
+                                       data::text_util::withoutTrailingBlanks(locations.field(DSLOCALIMPRE).asString())))
                                  : QString();
     CriaTeste(ctx_.services, QStringLiteral("EDIT"), key.branch, key.number, key.sequence, location, 1, &ctx_.window);
 }

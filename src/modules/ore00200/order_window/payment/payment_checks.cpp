@@ -14,10 +14,13 @@
 #include "host/controls/datasource.h"
 #include "host/controls/dbgrid.h"
 #include "host/error_path.h"
+#include "layouts/field_names.h"
 
 #include <cmath>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -75,8 +78,8 @@ void PaymentChecks::cdsPrazoPgtoBeforePost() {
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     for (const char* key : {"NRORCAEVENTO", "NRSEQORCAEVE"}) terms.field(key).setValue(header.field(key).value());
     // A new header gets its branch when it is posted; its terms carry the working branch now.
-    const std::string branch = header.field("CDFILIAL").asString();
-    terms.field("CDFILIAL").setValue(branch.empty() ? ctx_.cdFilial().toStdString() : branch);
+    const std::string branch = header.field(CDFILIAL).asString();
+    terms.field(CDFILIAL).setValue(branch.empty() ? ctx_.cdFilial().toStdString() : branch);
     Vd_Prazo(true);
     Vd_Percentual(true);
 }
@@ -86,19 +89,19 @@ void PaymentChecks::Vd_FormaPgto(bool required) {
     try {
         const QString typed = ui.dbeCdFormPgto->Text();
         if (typed.isEmpty()) {
-            if (required) ctx_.falha(ui.dbeCdFormPgto, "FormPgto_inf");
+            if (required) ctx_.fail(ui.dbeCdFormPgto, "FormPgto_inf");
             return;
         }
         data::RecordSet& header = ctx_.cdsOrcaEvento;
         if (header.state() == data::DataSetState::Browse) header.edit();
-        header.field("CDFORMPGTO").setValue(host::Ajusta(typed, 2).toStdString());
+        header.field(CDFORMPGTO).setValue(host::Ajusta(typed, 2).toStdString());
         host::LookupQuery& query = ctx_.qryFormPgto;
         query.Close();
-        query.ParamByName(QStringLiteral("P_CDFORMPGTO")) = QString::fromStdString(header.field("CDFORMPGTO").asString());
+        query.ParamByName(QStringLiteral("P_CDFORMPGTO")) = QString::fromStdString(header.field(CDFORMPGTO).asString());
         query.ParamByName(QStringLiteral("P_TCDFORMPGTO")) = QString();
         query.Open();
-        if (query.IsEmpty()) ctx_.falha(ui.dbeCdFormPgto, "FormPgto_cad");
-        header.field("NMFORMPGTO").setValue(query.FieldByName(QStringLiteral("NMFORMPGTO")).value());
+        if (query.IsEmpty()) ctx_.fail(ui.dbeCdFormPgto, "FormPgto_cad");
+        header.field(NMFORMPGTO).setValue(query.FieldByName(QStringLiteral("NMFORMPGTO")).value());
     } catch (...) {
         ctx_.window.focusControl(ui.dbeCdFormPgto->isEnabled() ? static_cast<QWidget*>(ui.dbeCdFormPgto)
                                                              : static_cast<QWidget*>(ui.tshFormPag));
@@ -113,11 +116,11 @@ void PaymentChecks::Vd_Prazo(bool required) {
         if (terms.editing() && !text.empty()) terms.field(dias).setText(text);
         if (!pelaFormaPgto(ctx_)) return;
         if (text.empty()) {
-            if (required) ctx_.falha(nullptr, "Prazo_inf");
+            if (required) ctx_.fail(nullptr, "Prazo_inf");
             return;
         }
         const double days = terms.field(dias).asFloat();
-        if (days < 0) ctx_.falha(nullptr, "Prazo_menor");
+        if (days < 0) ctx_.fail(nullptr, "Prazo_menor");
         // A repeat is a term being inserted or edited: a posted one was tested when it was.
         const data::RecordSet& snapshot = ctx_.cdsAuxPrazoPgtoClie;
         if (!terms.editing() || !snapshot.active()) return;
@@ -130,7 +133,7 @@ void PaymentChecks::Vd_Prazo(bool required) {
         for (int row = 0, rows = snapshot.recordCount(); row < rows; ++row) {
             if (!isTermOfCurrentOrder(ctx_, snapshot, row)) continue;
             const data::Value value = snapshot.valueAt(row, column);
-            if (!value.isNull() && value.toDouble() == days) ctx_.falha(nullptr, "Prazo_JCAD");
+            if (!value.isNull() && value.toDouble() == days) ctx_.fail(nullptr, "Prazo_JCAD");
         }
     });
 }
@@ -140,13 +143,13 @@ void PaymentChecks::Vd_Percentual(bool required) {
         if (!pelaFormaPgto(ctx_)) return;
         const std::string text = gridText(ctx_, percentual);
         if (text.empty()) {
-            if (required) ctx_.falha(nullptr, "Perc_inf");
+            if (required) ctx_.fail(nullptr, "Perc_inf");
             return;
         }
         const auto share = data::parseNumber(text);
         if (!share) throw data::DataError(data::messages::notANumber(text));
-        if (*share <= 0) ctx_.falha(nullptr, "Perc_maior");
-        if (*share > 100) ctx_.falha(nullptr, "Percent_inv");
+        if (*share <= 0) ctx_.fail(nullptr, "Perc_maior");
+        if (*share > 100) ctx_.fail(nullptr, "Percent_inv");
         // Shares are typed and shown in hundredths, and summed so.
         if (ctx_.cdsPrazoPgto.editing()) ctx_.cdsPrazoPgto.field(percentual).setValue(host::RoundDec(*share, 2));
     });
@@ -154,7 +157,7 @@ void PaymentChecks::Vd_Percentual(bool required) {
 
 void PaymentChecks::Vd_VerifPrazo() {
     if (!termsOfCurrentOrder(ctx_).empty()) return;
-    ctx_.falha(ctx_.ui.dbgPrazoPgClie, "Prazo_vazio");
+    ctx_.fail(ctx_.ui.dbgPrazoPgClie, "Prazo_vazio");
 }
 
 void PaymentChecks::Vd_VerifSomaPerc() {
@@ -165,16 +168,16 @@ void PaymentChecks::Vd_VerifSomaPerc() {
     // In whole hundredths: 1.07 + 64.57 + 34.36 is 100.00, which a sum of doubles misses.
     long long hundredths = 0;
     for (int row : rows) hundredths += std::llround(terms.valueAt(row, column).toDouble() * 100);
-    if (hundredths != 100 * 100) ctx_.falha(ctx_.ui.dbgPrazoPgClie, "SomaPerc");
+    if (hundredths != 100 * 100) ctx_.fail(ctx_.ui.dbgPrazoPgClie, "SomaPerc");
 }
 
 bool PaymentChecks::leavePaymentPage() {
     if (!ctx_.cdsOrcaEvento.editing()) return true;
     try {
         data::RecordSet& header = ctx_.cdsOrcaEvento;
-        if (data::text_util::withoutTrailingBlanks(header.field("IDTPFORMPGTOREV").asString()) == codes::PagamentoFixo) {
-            header.field("NRDIAPGTOREV").setValue(ctx_.ui.speDiaFixo->value());
-            header.field("QTPARCPGTOREV").setValue(ctx_.ui.speParcela->value());
+        if (data::text_util::withoutTrailingBlanks(header.field(IDTPFORMPGTOREV).asString()) == codes::PagamentoFixo) {
+            header.field(NRDIAPGTOREV).setValue(ctx_.ui.speDiaFixo->value());
+            header.field(QTPARCPGTOREV).setValue(ctx_.ui.speParcela->value());
         }
         if (pelaFormaPgto(ctx_)) {
             Vd_FormaPgto(true);

@@ -4,17 +4,21 @@
 #include "order_window/encomenda_context.h"
 #include "order_window/payment/payment_terms.h"
 
+#include "layouts/field_names.h"
+
 #include "ui_cli_ore00200.h"
 
 #include <cmath>
 
 namespace ore00200 {
 
+using namespace layouts::names;
+
 namespace {
 
 std::string kindOf(const EncomendaContext& context) {
     const data::RecordSet& header = context.cdsOrcaEvento;
-    return header.active() && !header.isEmpty() ? header.field("IDTPFORMPGTOREV").asString() : std::string();
+    return header.active() && !header.isEmpty() ? header.field(IDTPFORMPGTOREV).asString() : std::string();
 }
 
 int wholeNumber(const data::RecordSet& header, const char* field) {

@@ -15,6 +15,7 @@
 #include "host/controls/dbradiogroup.h"
 #include "host/controls/spinedit.h"
 #include "host/error_path.h"
+#include "layouts/field_names.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,6 +25,8 @@
 
 namespace ore00200 {
 
+using namespace layouts::names;
+
 namespace {
 
 constexpr const char* dias = "QTDIASPGTOREV";
@@ -31,7 +34,7 @@ constexpr const char* percentual = "VRPERCPGTOREV";
 
 int kindPosition(const data::RecordSet& header) {
     if (!header.active() || (header.isEmpty() && !header.editing())) return codes::formaPgtoPosicao({});
-    return codes::formaPgtoPosicao(header.field("IDTPFORMPGTOREV").asString());
+    return codes::formaPgtoPosicao(header.field(IDTPFORMPGTOREV).asString());
 }
 
 void editHeader(data::RecordSet& header) {
@@ -92,12 +95,12 @@ void PaymentPage::drgFormPgtoClick() {
     const int position = ui.drgFormPgto->itemIndex();
     const bool fixo = position == codes::formaPgtoPosicao(codes::PagamentoFixo);
     const bool pelaForma = position == codes::formaPgtoPosicao(codes::PelaFormaPgto);
-    header.field("IDTPFORMPGTOREV").setValue(std::string(codes::formaPgtoCodigo(position)));
-    header.field("NRDIAPGTOREV").setValue(fixo ? 1.0 : 0.0);
-    header.field("QTPARCPGTOREV").setValue(fixo ? 1.0 : 0.0);
-    header.field("IDMESINIPGTOREV").setValue(std::string(codes::ProximoMesNao));
-    header.field("CDFORMPGTO").clear();
-    header.field("NMFORMPGTO").clear();
+    header.field(IDTPFORMPGTOREV).setValue(std::string(codes::formaPgtoCodigo(position)));
+    header.field(NRDIAPGTOREV).setValue(fixo ? 1.0 : 0.0);
+    header.field(QTPARCPGTOREV).setValue(fixo ? 1.0 : 0.0);
+    header.field(IDMESINIPGTOREV).setValue(std::string(codes::ProximoMesNao));
+    header.field(CDFORMPGTO).clear();
+    header.field(NMFORMPGTO).clear();
 
     // Another kind starts the order's terms afresh; no empty term is left behind to be stored.
     data::RecordSet& terms = ctx_.cdsPrazoPgto;
@@ -128,16 +131,16 @@ void PaymentPage::btpFormPgtoAfterPesq() {
     editHeader(header);
     host::LookupQuery& query = ctx_.qryFormPgto;
     const data::Value code = query.FieldByName(QStringLiteral("CDFORMPGTO")).value();
-    if (code.toString() != header.field("CDFORMPGTO").asString()) restartTerms();
-    header.field("CDFORMPGTO").setValue(code);
-    header.field("NMFORMPGTO").setValue(query.FieldByName(QStringLiteral("NMFORMPGTO")).value());
+    if (code.toString() != header.field(CDFORMPGTO).asString()) restartTerms();
+    header.field(CDFORMPGTO).setValue(code);
+    header.field(NMFORMPGTO).setValue(query.FieldByName(QStringLiteral("NMFORMPGTO")).value());
     AjustaFormPgto(ctx_);
 }
 
 void PaymentPage::dbeCdFormPgtoChange() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     if (!header.editing()) return;
-    header.field("NMFORMPGTO").clear();
+    header.field(NMFORMPGTO).clear();
     restartTerms();
 }
 

@@ -84,7 +84,7 @@ void BranchPanel::Vd_CdFilial(bool required) {
     auto& ui = ctx_.ui;
     try {
         if (ui.medCdFilial->Text().isEmpty()) {
-            if (required) ctx_.falha(ui.medCdFilial, "FILI_N_INF");
+            if (required) ctx_.fail(ui.medCdFilial, "FILI_N_INF");
             return;
         }
         const QString code = host::Ajusta(ui.medCdFilial->Text(), 4);
@@ -92,7 +92,7 @@ void BranchPanel::Vd_CdFilial(bool required) {
         ctx_.qryVdFilial.Close();
         ctx_.qryVdFilial.ParamByName(QStringLiteral("P_CDFILIAL")) = code;
         ctx_.qryVdFilial.Open();
-        if (ctx_.qryVdFilial.IsEmpty()) ctx_.falha(ui.medCdFilial, "FILI_N_CAD");
+        if (ctx_.qryVdFilial.IsEmpty()) ctx_.fail(ui.medCdFilial, "FILI_N_CAD");
         const QString name = qtext(ctx_.qryVdFilial.FieldByName(QStringLiteral("NMFILIAL")).asString());
         ui.edtNmFilial->setText(name);
         // The shell names the branch the screen works in (title and status bar).

@@ -23,11 +23,14 @@
 #include "host/forms/pagecontrol.h"
 #include "host/host_services.h"
 #include "host/messages.h"
+#include "layouts/field_names.h"
 
 #include <array>
 #include <utility>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -41,7 +44,7 @@ std::string trimmed(const data::Field& field) {
 /// leaves every record set as it was.
 std::array<rpc::PacketPtr, 6> packetsOf(const EncomendaContext& context, const rpc::Variant& payload) {
     const rpc::Array& elements = payload.asArray();
-    if (elements.size() < 6) context.falha(nullptr, "RESP_INCOMPLETA");
+    if (elements.size() < 6) context.fail(nullptr, "RESP_INCOMPLETA");
     std::array<rpc::PacketPtr, 6> packets;
     for (std::size_t i = 0; i < packets.size(); ++i) {
         elements[i].asPacket();  // raises for an element that is no packet
@@ -94,25 +97,25 @@ OrderLoading::OrderLoading(EncomendaContext& context, ScreenState& screenState, 
     header.onCalcFields = [this](data::RecordSet&) { cdsOrcaEventoCalcFields(); };
 
     // cdsOrcaEventoNRINSJURCLIEGetText: the registration number under the mask of its kind.
-    header.field("NRINSJURCLIE").onGetText = host::MaskedRegistration;
+    header.field(NRINSJURCLIE).onGetText = host::MaskedRegistration;
     // cdsOrcaEventoIDSITUORCEVEGetText: the status's text in the catalogue.
-    header.field("IDSITUORCEVE").onGetText = [this](const data::Field& field, bool) {
+    header.field(IDSITUORCEVE).onGetText = [this](const data::Field& field, bool) {
         return ctx_.msgPadrao().Msg(qtext(trimmed(field))).toStdString();
     };
     // cdsOrcaEventoIDENDENTOREVGetText: the delivery type as the combo box names it.
-    header.field("IDENDENTOREV").onGetText = [this](const data::Field& field, bool) {
+    header.field(IDENDENTOREV).onGetText = [this](const data::Field& field, bool) {
         const std::string code = trimmed(field);
         if (code.empty()) return std::string();
         const int position = codes::tipoEntregaPosicao(code);
         return position < 0 ? std::string() : ctx_.ui.cbbTpEntrega->itemText(position).toStdString();
     };
     // cdsOrcaEventoIDTPFORMPGTOREVGetText: an empty kind shows as "E".
-    header.field("IDTPFORMPGTOREV").onGetText = [](const data::Field& field, bool) {
+    header.field(IDTPFORMPGTOREV).onGetText = [](const data::Field& field, bool) {
         const std::string code = trimmed(field);
         return code.empty() ? std::string(codes::SemFormaPgto) : code;
     };
     // cdsErroCDERROGetText: the error key's text when the catalogue has one, else the key.
-    ctx_.cdsErro.field("CDERRO").onGetText = [this](const data::Field& field, bool) {
+    ctx_.cdsErro.field(CDERRO).onGetText = [this](const data::Field& field, bool) {
         const QString text = ctx_.msgPadrao().Msg(qtext(trimmed(field)));
         return text.isEmpty() ? field.asString() : text.toStdString();
     };
@@ -127,7 +130,7 @@ OrderLoading::~OrderLoading() {
     header.onCalcFields = nullptr;
     for (const char* field : {"NRINSJURCLIE", "IDSITUORCEVE", "IDENDENTOREV", "IDTPFORMPGTOREV"})
         header.field(field).onGetText = nullptr;
-    ctx_.cdsErro.field("CDERRO").onGetText = nullptr;
+    ctx_.cdsErro.field(CDERRO).onGetText = nullptr;
     ctx_.cdsItemOrcaEven.onCalcFields = nullptr;
     ctx_.cdsItemOrcaAux.onCalcFields = nullptr;
     detachPresentationTexts(ctx_);
@@ -135,24 +138,24 @@ OrderLoading::~OrderLoading() {
 
 void OrderLoading::cdsOrcaEventoCalcFields() {
     data::RecordSet& header = ctx_.cdsOrcaEvento;
-    const std::string situacao = trimmed(header.field("IDSITCLIOREV"));
-    const std::string cliente = situacao != codes::ClienteCadastrado ? header.field("NMCLIEORCEVE").asString()
-                                                                     : header.field("NMFANTCLIE").asString();
-    header.field("NMCLIENTE").setValue(cliente);
-    const std::string number = header.field("NRORCAEVENTO").asString();
-    const std::string sequence = trimmed(header.field("NRSEQORCAEVE"));
+    const std::string situacao = trimmed(header.field(IDSITCLIOREV));
+    const std::string cliente = situacao != codes::ClienteCadastrado ? header.field(NMCLIEORCEVE).asString()
+                                                                     : header.field(NMFANTCLIE).asString();
+    header.field(NMCLIENTE).setValue(cliente);
+    const std::string number = header.field(NRORCAEVENTO).asString();
+    const std::string sequence = trimmed(header.field(NRSEQORCAEVE));
     const std::string label = sequence == codes::SeqPrincipal || sequence == codes::SeqFilhaNova
                                   ? number
                                   : number + "/" + sequence;
     // A new order has no number yet: its caption is the client alone.
-    header.field("DSORCAEVEN").setValue(label.empty() ? cliente : label + " - " + cliente);
+    header.field(DSORCAEVEN).setValue(label.empty() ? cliente : label + " - " + cliente);
 }
 
 void OrderLoading::sbtVerificarClick() {
     const data::RecordSet& header = ctx_.cdsOrcaEvento;
     if (header.active() && !header.isEmpty())
-        reload(qtext(header.field("CDFILIAL").asString()), qtext(header.field("NRORCAEVENTO").asString()),
-               qtext(header.field("NRSEQORCAEVE").asString()));
+        reload(qtext(header.field(CDFILIAL).asString()), qtext(header.field(NRORCAEVENTO).asString()),
+               qtext(header.field(NRSEQORCAEVE).asString()));
     else
         reload({}, {}, {});
 }
@@ -224,7 +227,7 @@ void OrderLoading::showCurrentOrder() {
     auto& ui = ctx_.ui;
     data::RecordSet& header = ctx_.cdsOrcaEvento;
     const bool hasOrder = header.active() && !header.isEmpty();
-    ui.medNrOrcamento->setValueText(hasOrder ? qtext(header.field("NRORCAEVENTO").asString()) : QString());
+    ui.medNrOrcamento->setValueText(hasOrder ? qtext(header.field(NRORCAEVENTO).asString()) : QString());
     deliveryAddress_.EnderecodeEntrega();
     if (!hasOrder) {
         ui.edtNrSeq->clear();
@@ -233,24 +236,24 @@ void OrderLoading::showCurrentOrder() {
         return;
     }
     QWidget* page = ctx_.window.pgcPadrao()->activePage();
-    const std::string filter = codes::filtroEncomenda(trimmed(header.field("NRORCAEVENTO")),
-                                                      trimmed(header.field("NRSEQORCAEVE")));
+    const std::string filter = codes::filtroEncomenda(trimmed(header.field(NRORCAEVENTO)),
+                                                      trimmed(header.field(NRSEQORCAEVE)));
     if (page == ui.tshItens) {
         narrowTo(ctx_.cdsItemOrcaEven, filter);
         narrowTo(ctx_.cdsTotalItem, filter);
         Vd_TotalItens(ctx_);
     }
     if (page == ui.tshFormPag) MostraFormaPgto(ctx_, RecargaPrazos::Sempre);
-    ui.edtNrSeq->setText(qtext(header.field("NRSEQORCAEVE").asString()));
-    const auto entrega = header.field("DTHRENTROREV").asDateTime();
+    ui.edtNrSeq->setText(qtext(header.field(NRSEQORCAEVE).asString()));
+    const auto entrega = header.field(DTHRENTROREV).asDateTime();
     ui.depEntrega->SetDate(entrega ? std::optional<data::Date>(entrega->date()) : std::nullopt);
     const QString hora = entrega ? QString::asprintf("%02d%02d", entrega->hour(), entrega->minute()) : QString();
     ui.medHrEntrega->setValueText(hora);
     ui.medHrEntrega->setValueText(Ajusta_Hora(ctx_, ui.medHrEntrega->Text(), ui.medHrEntrega));
-    if (!ui.dbeCliente->Text().isEmpty()) ui.dbeNmCliente->setValueText(qtext(header.field("NMFANTCLIE").asString()));
-    const int tipoEntrega = codes::tipoEntregaPosicao(trimmed(header.field("IDENDENTOREV")));
+    if (!ui.dbeCliente->Text().isEmpty()) ui.dbeNmCliente->setValueText(qtext(header.field(NMFANTCLIE).asString()));
+    const int tipoEntrega = codes::tipoEntregaPosicao(trimmed(header.field(IDENDENTOREV)));
     if (tipoEntrega >= 0) ui.cbbTpEntrega->setCurrentIndex(tipoEntrega);
-    const std::string situacao = trimmed(header.field("IDSITCLIOREV"));
+    const std::string situacao = trimmed(header.field(IDSITCLIOREV));
     if (situacao == codes::ClienteCadastrado) ClienteJaCad(ctx_, true);
     if (situacao == codes::ClienteNovo) ClienteJaCad(ctx_, false);
 }

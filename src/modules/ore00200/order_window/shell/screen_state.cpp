@@ -16,6 +16,7 @@
 #include "host/forms/dbnavigator.h"
 #include "host/forms/pagecontrol.h"
 #include "host/host_services.h"
+#include "layouts/field_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <QToolButton>
 
 namespace ore00200 {
+
+using namespace layouts::names;
 
 namespace {
 
@@ -117,7 +120,7 @@ void ScreenState::Habilita() {
     setCommandEnabled(frame_.sbtGeraPed, frame_.mnuGeraPed, livre && P && !U);
     bool filha = H && status == codes::Fechado && !I;
     if (filha) {
-        const auto entrega = header.field("DTHRENTROREV").asDateTime();
+        const auto entrega = header.field(DTHRENTROREV).asDateTime();
         const auto hoje = data::DateTime::fromParts(ctx_.today(), 0, 0);
         filha = entrega && hoje && *hoje < *entrega;
     }
