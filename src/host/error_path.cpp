@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace host {
 
@@ -277,6 +278,42 @@ void DialogHook::clearShown()
     hook().shown.clear();
 }
 
+namespace {
+
+/// The window and the focus as a box or dialog opens, given back as it closes. Not every window
+/// manager gives the activation back to the window a box came from, and without an active window
+/// none of its shortcuts work; and when the widget that had the focus went away meanwhile (a
+/// grid's cell editor, posted by the command that showed the box), its nearest surviving ancestor
+/// that takes the focus gets it, so the keyboard is not dead until the clerk clicks a field.
+class FocusReturn {
+public:
+    FocusReturn() : window_(QApplication::activeWindow())
+    {
+        for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+            chain_.emplace_back(widget);
+    }
+    ~FocusReturn()
+    {
+        if (window_ && window_->isVisible() && QApplication::activeWindow() != window_)
+            window_->activateWindow();
+        if (QApplication::focusWidget())
+            return;
+        for (const QPointer<QWidget>& widget : chain_)
+            if (widget && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus) {
+                widget->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    std::vector<QPointer<QWidget>> chain_;
+};
+
+}  // namespace
+
 int DialogHook::message(MsgType type, const QString& text, const std::vector<Button>& buttons, int escape,
                         int defaultResult)
 {
@@ -302,6 +339,7 @@ int DialogHook::message(MsgType type, const QString& text, const std::vector<But
         state.shown.push_back(record);
         return record.answer;
     }
+    const FocusReturn focusReturn;
     QMessageBox box(iconOf(type), title, text, QMessageBox::NoButton, QApplication::activeWindow());
     std::vector<std::pair<QAbstractButton*, int>> made;
     for (const Button& b : buttons) {
@@ -323,8 +361,10 @@ int DialogHook::message(MsgType type, const QString& text, const std::vector<But
 int DialogHook::exec(QDialog& dialog)
 {
     HookState& state = hook();
-    if (!state.armed)
+    if (!state.armed) {
+        const FocusReturn focusReturn;
         return dialog.exec();
+    }
     ShownDialog record{dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className())
                                                       : dialog.objectName(),
                        dialog.windowTitle(), {}, {}, QDialog::Rejected, true};

@@ -44,7 +44,7 @@ protected:
                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
         show();
         grid->setFocus();
-        QTRY_VERIFY(grid->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
     }
 
     void goTo(int row, int column)

@@ -43,7 +43,7 @@ TEST_F(ErrorPath, AbortInFieldExitReturnsTheFocusAndShowsOneMessage)
     show();
 
     code->setFocus();
-    QTRY_VERIFY(code->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return code->hasFocus(); }));
     QTest::keyClick(code, Qt::Key_End);
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(code, Qt::Key_Backspace);
@@ -51,8 +51,9 @@ TEST_F(ErrorPath, AbortInFieldExitReturnsTheFocusAndShowsOneMessage)
     EXPECT_EQ(rows->field("CDPRODUTO").asString(), "");
 
     other->setFocus();
-    QTRY_VERIFY(code->hasFocus());
-    QTRY_COMPARE(host::DialogHook::messages().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return code->hasFocus(); }));
+    QTest::qWaitFor([&] { return host::DialogHook::messages().size() == 1; });
+    ASSERT_EQ(host::DialogHook::messages().size(), 1);
     EXPECT_EQ(host::DialogHook::messages().front(), QStringLiteral("Produto deve ser informado."));
     QTest::qWait(0);
     EXPECT_EQ(host::DialogHook::messages().size(), 1) << "the message is shown once";
@@ -73,9 +74,10 @@ TEST_F(ErrorPath, ValidatorThatMovesTheFocusKeepsItsChoice)
     });
     show();
     first->setFocus();
-    QTRY_VERIFY(first->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
     second->setFocus();
-    QTRY_COMPARE(host::DialogHook::messages().size(), 1);
+    QTest::qWaitFor([&] { return host::DialogHook::messages().size() == 1; });
+    ASSERT_EQ(host::DialogHook::messages().size(), 1);
     EXPECT_TRUE(third->hasFocus());
 }
 
@@ -135,14 +137,51 @@ TEST_F(ErrorPath, AFailingFocusCheckThatTakesTheFocusBackRunsOnceInAnMdiFrame)
     });
     closer.start(5);
     checked->setFocus();
-    QTRY_VERIFY(checked->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checked->hasFocus(); }));
     checks = 0;
     QTest::mouseClick(other, Qt::LeftButton);
-    QTRY_COMPARE(boxes.size(), 1);
+    QTest::qWaitFor([&] { return boxes.size() == 1; });
+    ASSERT_EQ(boxes.size(), 1);
     QTest::qWait(100);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Falhou.")}) << "shown once, not again as the box gives the focus back";
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(area.focusWidget(), checked) << "the check kept the focus";
+    host::DialogHook::arm();
+}
+
+TEST_F(ErrorPath, ABoxGivesBackTheWindowsActivationAndAFocusThatOutlivedTheEditor)
+{
+    // A grid's cell editor goes away while a box the command showed is open, and the window
+    // manager does not hand the activation back: the keyboard and the window's shortcuts still
+    // work when the box closes.
+    host::DialogHook::disarm();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new QWidget(&window);
+    grid->setFocusPolicy(Qt::StrongFocus);
+    auto* editor = new QLineEdit(grid);
+    layout->addWidget(grid);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    editor->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            delete editor;
+            box->defaultButton()->click();
+        }
+    });
+    closer.start(5);
+    host::DialogHook::message(host::MsgType::Warning, QStringLiteral("Observações do cliente."),
+                              {{QStringLiteral("OK"), host::mrOk}}, host::mrOk);
+    closer.stop();
+    QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; });
+    ASSERT_EQ(QApplication::focusWidget(), grid);
     host::DialogHook::arm();
 }
 

@@ -151,13 +151,14 @@ TEST_F(MainWindowTest, TheStatusBarKeepsOperatorBranchAndServerAfterAMenuAndFoll
     QMenu* menu = window.systemMenu();
     QTest::mouseClick(window.menuBar(), Qt::LeftButton, {},
                       window.menuBar()->actionGeometry(menu->menuAction()).center());
-    QTRY_VERIFY(menu->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
     QAction* about = menu->findChild<QAction*>(QStringLiteral("mnuSobre"));
     ASSERT_NE(about, nullptr);
     QTest::mouseMove(menu, menu->actionGeometry(about).center());
-    QTRY_COMPARE(window.statusBar()->currentMessage(), about->statusTip());
+    QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == about->statusTip(); });
+    ASSERT_EQ(window.statusBar()->currentMessage(), about->statusTip());
     QTest::keyClick(menu, Qt::Key_Escape);
-    QTRY_VERIFY(!menu->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
     EXPECT_EQ(field(window, "lblOperador"), QStringLiteral("Operador: 000000000001 - Administrador"));
     EXPECT_EQ(field(window, "lblFilial"), QStringLiteral("Filial: 0001 - Matriz Pinheiros"));
     EXPECT_EQ(field(window, "lblServidor"), server);
