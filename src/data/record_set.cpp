@@ -537,6 +537,8 @@ void RecordSet::unsubscribe(int id)
     list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& o) { return o.first == id; }), list.end());
 }
 
+std::weak_ptr<const void> RecordSet::lifetime() const { return d_->lifetime; }
+
 void RecordSet::disableControls() { ++d_->disabled; }
 
 void RecordSet::enableControls()

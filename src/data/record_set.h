@@ -241,6 +241,9 @@ public:
     // ---- observers
     int subscribe(Observer observer);
     void unsubscribe(int id);
+    /// Expires when the record set is destroyed: for an observer that may outlive it (a data
+    /// source among the widgets of a window whose record sets are members, destroyed first).
+    std::weak_ptr<const void> lifetime() const;
     /// Counted: while disabled, observers hear nothing; enabling sends DataReplaced. Events
     /// (after-scroll included) still run, as they are the screen's logic, not its display.
     void disableControls();

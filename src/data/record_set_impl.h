@@ -113,6 +113,7 @@ struct RecordSet::Impl {
 
     // Observers.
     std::vector<std::pair<int, Observer>> observers;
+    std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);
     int nextObserver = 1;
     int disabled = 0;
 

@@ -183,7 +183,7 @@ TEST_F(BoundControls, DateEditEmptyIsDateZeroAndABadDateIsRefused)
     EXPECT_FALSE(date->IsDateValid());
     sink->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return date->hasFocus(); }));
-    QTest::qWaitFor([&] { return host::DialogHook::messages() == QStringList{QStringLiteral("Data inválida.")}; });
+    (void)QTest::qWaitFor([&] { return host::DialogHook::messages() == QStringList{QStringLiteral("Data inválida.")}; });
     ASSERT_EQ(host::DialogHook::messages(), QStringList{QStringLiteral("Data inválida.")});
     EXPECT_EQ(header->field("DTENTREGA").asDate(), data::parseDate("31/12/2026"))
         << "the field holds the last text that read as a date (\"31/12\" on the way to \"31/02\")";

@@ -68,6 +68,16 @@ TEST_F(DBGridTest, TitlesWidthsAndCurrentRowFollowTheColumnsAndTheRecordSet)
     EXPECT_EQ(host::IndiceCol(*grid, QStringLiteral("NAOHA")), -1);
 }
 
+TEST_F(DBGridTest, ARecordSetDestroyedFirstLeavesItsSourceAndGridNothingToReachBack)
+{
+    // A screen's record sets are members of its window, gone before the widgets (and the data
+    // sources among them) that Qt deletes afterwards.
+    rows.reset();
+    EXPECT_EQ(source->dataSet(), nullptr);
+    EXPECT_EQ(source->state(), data::DataSetState::Inactive);
+    source.reset();
+}
+
 TEST_F(DBGridTest, MovingTheCursorRedrawsOnlyTheMarkersOldAndNewRows)
 {
     rows->moveTo(0);

@@ -52,7 +52,7 @@ TEST_F(ErrorPath, AbortInFieldExitReturnsTheFocusAndShowsOneMessage)
 
     other->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return code->hasFocus(); }));
-    QTest::qWaitFor([&] { return host::DialogHook::messages().size() == 1; });
+    (void)QTest::qWaitFor([&] { return host::DialogHook::messages().size() == 1; });
     ASSERT_EQ(host::DialogHook::messages().size(), 1);
     EXPECT_EQ(host::DialogHook::messages().front(), QStringLiteral("Produto deve ser informado."));
     QTest::qWait(0);
@@ -76,7 +76,7 @@ TEST_F(ErrorPath, ValidatorThatMovesTheFocusKeepsItsChoice)
     first->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
     second->setFocus();
-    QTest::qWaitFor([&] { return host::DialogHook::messages().size() == 1; });
+    (void)QTest::qWaitFor([&] { return host::DialogHook::messages().size() == 1; });
     ASSERT_EQ(host::DialogHook::messages().size(), 1);
     EXPECT_TRUE(third->hasFocus());
 }
@@ -140,7 +140,7 @@ TEST_F(ErrorPath, AFailingFocusCheckThatTakesTheFocusBackRunsOnceInAnMdiFrame)
     ASSERT_TRUE(QTest::qWaitFor([&] { return checked->hasFocus(); }));
     checks = 0;
     QTest::mouseClick(other, Qt::LeftButton);
-    QTest::qWaitFor([&] { return boxes.size() == 1; });
+    (void)QTest::qWaitFor([&] { return boxes.size() == 1; });
     ASSERT_EQ(boxes.size(), 1);
     QTest::qWait(100);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Falhou.")}) << "shown once, not again as the box gives the focus back";
@@ -155,16 +155,16 @@ TEST_F(ErrorPath, ABoxGivesBackTheWindowsActivationAndAFocusThatOutlivedTheEdito
     // manager does not hand the activation back: the keyboard and the window's shortcuts still
     // work when the box closes.
     host::DialogHook::disarm();
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* grid = new QWidget(&window);
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    auto* grid = new QWidget(&frame);
     grid->setFocusPolicy(Qt::StrongFocus);
     auto* editor = new QLineEdit(grid);
     layout->addWidget(grid);
-    window.resize(300, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::setActiveWindow(&window);
+    frame.resize(300, 200);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QApplication::setActiveWindow(&frame);
     editor->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
     QTimer closer;
@@ -178,9 +178,9 @@ TEST_F(ErrorPath, ABoxGivesBackTheWindowsActivationAndAFocusThatOutlivedTheEdito
     host::DialogHook::message(host::MsgType::Warning, QStringLiteral("Observações do cliente."),
                               {{QStringLiteral("OK"), host::mrOk}}, host::mrOk);
     closer.stop();
-    QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
-    ASSERT_EQ(QApplication::activeWindow(), &window);
-    QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; });
+    (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &frame; });
+    ASSERT_EQ(QApplication::activeWindow(), &frame);
+    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; });
     ASSERT_EQ(QApplication::focusWidget(), grid);
     host::DialogHook::arm();
 }

@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, TheStatusBarKeepsOperatorBranchAndServerAfterAMenuAndFoll
     QAction* about = menu->findChild<QAction*>(QStringLiteral("mnuSobre"));
     ASSERT_NE(about, nullptr);
     QTest::mouseMove(menu, menu->actionGeometry(about).center());
-    QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == about->statusTip(); });
+    (void)QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == about->statusTip(); });
     ASSERT_EQ(window.statusBar()->currentMessage(), about->statusTip());
     QTest::keyClick(menu, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));

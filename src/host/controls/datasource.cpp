@@ -11,17 +11,18 @@ DataSource::DataSource(data::RecordSet* recordSet, QObject* parent) : QObject(pa
 
 DataSource::~DataSource()
 {
-    if (recordSet_)
-        recordSet_->unsubscribe(subscription_);
+    if (data::RecordSet* rows = dataSet())
+        rows->unsubscribe(subscription_);
 }
 
 void DataSource::setDataSet(data::RecordSet* recordSet)
 {
-    if (recordSet == recordSet_)
+    if (recordSet == dataSet())
         return;
-    if (recordSet_)
-        recordSet_->unsubscribe(subscription_);
+    if (data::RecordSet* rows = dataSet())
+        rows->unsubscribe(subscription_);
     recordSet_ = recordSet;
+    alive_ = recordSet ? recordSet->lifetime() : std::weak_ptr<const void>();
     subscription_ = -1;
     if (recordSet_)
         subscription_ = recordSet_->subscribe(
@@ -43,7 +44,7 @@ void DataSource::setEnabled(bool enabled)
 
 bool DataSource::usable() const
 {
-    return enabled_ && recordSet_ && recordSet_->active();
+    return enabled_ && dataSet() && recordSet_->active();
 }
 
 data::DataSetState DataSource::state() const

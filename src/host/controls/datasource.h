@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace host {
 
 class DataSource : public QObject {
@@ -19,7 +21,8 @@ public:
     ~DataSource() override;
 
     void setDataSet(data::RecordSet* recordSet);
-    data::RecordSet* dataSet() const { return recordSet_; }
+    /// The record set, or null when none is set or it was destroyed.
+    data::RecordSet* dataSet() const { return alive_.expired() ? nullptr : recordSet_; }
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
@@ -45,6 +48,7 @@ signals:
 private:
     void onNotification(data::Notification what, int row, int field);
     data::RecordSet* recordSet_ = nullptr;
+    std::weak_ptr<const void> alive_;
     int subscription_ = -1;
     bool enabled_ = true;
 };
