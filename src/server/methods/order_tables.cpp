@@ -8,17 +8,17 @@ namespace {
 /// The table a packet's stored fields make up.
 TableSpec specOf(const layouts::Packet& packet, bool tolerant = false)
 {
-    TableSpec spec{.table = packet.tableName(), .keys = {}, .columns = {}, .layout = packet.layout(),
-                   .tolerant = tolerant};
+    TableSpec tableSpec{.table = packet.tableName(), .keys = {}, .columns = {}, .layout = packet.layout(),
+                        .tolerant = tolerant};
     for (const layouts::PacketField& field : packet.fields()) {
         if (!field.stored) continue;
         const std::string_view name = field.def.name;
-        spec.columns.push_back(name);
-        if (field.key) spec.keys.push_back(name);
-        if (field.insertOnly) spec.insertOnly.push_back(name);
-        if (field.refers()) spec.references.push_back({name, field.reference.table, field.reference.key});
+        tableSpec.columns.push_back(name);
+        if (field.key) tableSpec.keys.push_back(name);
+        if (field.insertOnly) tableSpec.insertOnly.push_back(name);
+        if (field.refers()) tableSpec.references.push_back({name, field.reference.table, field.reference.key});
     }
-    return spec;
+    return tableSpec;
 }
 
 }  // namespace
