@@ -1,9 +1,33 @@
 #include "layouts/packet.h"
 
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 namespace layouts {
+
+namespace {
+
+struct PacketLayouts {
+    std::mutex mutex;
+    std::set<const data::RowLayout*> all;
+};
+
+PacketLayouts& packetLayouts()
+{
+    static PacketLayouts registry;
+    return registry;
+}
+
+}  // namespace
+
+bool isPacketLayout(const data::RowLayout& layout)
+{
+    PacketLayouts& registry = packetLayouts();
+    std::lock_guard lock(registry.mutex);
+    return registry.all.count(&layout) > 0;
+}
 
 Packet::Packet(std::string_view table, std::vector<PacketField> fields) : table_(table), fields_(std::move(fields))
 {
@@ -15,6 +39,9 @@ Packet::Packet(std::string_view table, std::vector<PacketField> fields) : table_
         defs_.push_back(field.def);
     }
     layout_ = data::makeLayout(defs_);
+    PacketLayouts& registry = packetLayouts();
+    std::lock_guard lock(registry.mutex);
+    registry.all.insert(layout_.get());
 }
 
 Packet Packet::table(std::string_view table, std::initializer_list<PacketField> fields)

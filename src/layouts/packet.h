@@ -62,6 +62,9 @@ private:
     data::LayoutPtr layout_;
 };
 
+/// Whether `layout` is the layout of one of the packets (a read the drift check holds to it).
+bool isPacketLayout(const data::RowLayout& layout);
+
 // Builders that keep the packet tables short.
 PacketField text(std::string_view name, int size);
 PacketField fixed(std::string_view name, int size);

@@ -2,9 +2,12 @@
 
 #include "server/native_common.h"
 
+#include "layouts/packet.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -12,6 +15,27 @@
 
 namespace server::native {
 namespace {
+
+std::atomic<bool> exactColumns{false};
+
+/// With exact columns required, a read into one of the shared packets whose result lacks a field
+/// of the packet, or holds a column no field takes, fails: the packet and its SQL drifted apart.
+template <class NameOf>
+void checkColumns(const std::vector<int>& columns, int columnCount, NameOf nameOf, const data::RowLayout& layout,
+                  std::string_view sql) {
+    if (!exactColumns.load(std::memory_order_relaxed) || !layouts::isPacketLayout(layout)) return;
+    std::string missing;
+    std::vector<bool> taken(static_cast<std::size_t>(columnCount), false);
+    for (std::size_t field = 0; field < columns.size(); ++field) {
+        if (columns[field] < 0) missing += " " + layout.field(field).name;
+        else taken[static_cast<std::size_t>(columns[field])] = true;
+    }
+    std::string extra;
+    for (int column = 0; column < columnCount; ++column)
+        if (!taken[static_cast<std::size_t>(column)]) extra += std::string(" ") + nameOf(column);
+    if (!missing.empty() || !extra.empty())
+        throw StoreError("Leitura fora do seu leiaute (faltam:" + missing + "; sobram:" + extra + ")" + sqlForLog(sql));
+}
 
 /// Dates and date-times as the engines write them: "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS[.fff]"
 /// (or with a "T").
@@ -85,6 +109,8 @@ bool selectSqlite(ThreadState& state, std::string_view sql, const SqlParams& par
                 columns[field] = column;
                 break;
             }
+    checkColumns(columns, columnCount, [statement](int column) { return sqlite3_column_name(statement, column); }, layout,
+                 sql);
     data::RowBuilder builder(layout);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -172,7 +198,11 @@ bool selectPostgres(ThreadState& state, std::string_view sql, const SqlParams& p
             failure = resultError(connection, result);
             continue;
         }
-        if (columns.empty()) columns = columnsOf(result, layout);
+        if (columns.empty()) {
+            columns = columnsOf(result, layout);
+            checkColumns(columns, PQnfields(result), [result](int column) { return PQfname(result, column); }, layout,
+                         sql);
+        }
         try {
             for (int row = 0; row < PQntuples(result); ++row) {
                 for (std::size_t field = 0; field < columns.size(); ++field) {
@@ -226,5 +256,7 @@ void release(Engine, ThreadState&, NativeStatement& statement) {
     statement.sqlite = nullptr;
     // A PostgreSQL prepared statement lives as long as its connection.
 }
+
+void requireExactColumns(bool on) { exactColumns.store(on, std::memory_order_relaxed); }
 
 }  // namespace server::native

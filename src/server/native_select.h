@@ -19,6 +19,11 @@ bool select(Engine engine, ThreadState& state, std::string_view sql, const SqlPa
 /// With `probe`, after a failed statement, it asks the server once.
 bool connectionLost(Engine engine, ThreadState& state, bool probe = false);
 
+/// The tests turn this on: every read into one of the shared packets must then fill exactly the
+/// packet's fields from exactly its result's columns, or it fails, so that a packet drifting from
+/// its SQL shows at once.
+void requireExactColumns(bool on);
+
 /// Releases a native statement (before its connection closes).
 void release(Engine engine, ThreadState& state, NativeStatement& statement);
 

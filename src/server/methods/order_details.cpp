@@ -57,8 +57,10 @@ rpc::Variant getImpCli(const Call& call, const rpc::Array& args)
     const SqlParams params{{"P_CDCLIENTE", data::Value(codeArgument(in, 0, widths::client))},
                            {"P_CDFILIAL", data::Value(branchArgument(call, in, 1))}};
     auto settings = call.store.select(
-        "SELECT F.CDFILIAL, F.CDCLIENTE, F.CDFORMPGTO, F.IDTPFORPGTCL, F.NRPARCPGTOCL, F.NRDIAPGFIXCL,"
-        " F.IDUTDIAPGTCL, FP.NMFORMPGTO FROM FORMPGTOCLIE F LEFT JOIN FORMPGTO FP ON FP.CDFORMPGTO = F.CDFORMPGTO"
+        // The client's settings belong to no order: the packet's order key travels empty.
+        "SELECT F.CDFILIAL, NULL AS NRORCAEVENTO, NULL AS NRSEQORCAEVE, F.CDCLIENTE, F.CDFORMPGTO, F.IDTPFORPGTCL,"
+        " F.NRPARCPGTOCL, F.NRDIAPGFIXCL, F.IDUTDIAPGTCL, FP.NMFORMPGTO"
+        " FROM FORMPGTOCLIE F LEFT JOIN FORMPGTO FP ON FP.CDFORMPGTO = F.CDFORMPGTO"
         " WHERE F.CDFILIAL = :P_CDFILIAL AND F.CDCLIENTE = :P_CDCLIENTE",
         params, layouts::impCli().layout());
     auto terms = call.store.select("SELECT CDCLIENTE, NRDIASPGTOCL, VRPERCPGTOCL FROM PRAZOPGTOCLIE"
@@ -92,12 +94,13 @@ rpc::Variant getEnderecoFilial(const Call& call, const rpc::Array& args)
 {
     rpc::ArgReader in("GetEnderecoFilial", args);
     in.expectCount(1);
-    // The layout's e-mail password and SMTP fields stay empty: a branch's credentials never leave
+    // The packet's e-mail password and SMTP fields go empty: a branch's credentials never leave
     // the server.
     return call.store.select(
         "SELECT F.CDFILIAL, F.IDTPENDEFILI, F.CDPAIS, PA.NMPAIS, F.SGESTADO, F.CDMUNICIPIO, MU.NMMUNICIPIO,"
         " F.DSENDEFILI, F.NMBAIRFILI, F.NRCEPFILI, F.NRTELEFILI, F.NRRAMALFILI, F.NRTELEXFILI, F.NRFAXFILI,"
-        " F.NMCONTFILI, F.DSEMAILFILI, F.CDBAIRRO, BA.NMBAIRRO, F.DSCOMPENDFIL FROM FILIAL F"
+        " F.NMCONTFILI, F.DSEMAILFILI, NULL AS CDSENHEMAILF, NULL AS DSSMTPEMAILF, F.CDBAIRRO, BA.NMBAIRRO,"
+        " F.DSCOMPENDFIL FROM FILIAL F"
         " LEFT JOIN PAIS PA ON PA.CDPAIS = F.CDPAIS"
         " LEFT JOIN MUNICIPIO MU ON MU.CDPAIS = F.CDPAIS AND MU.SGESTADO = F.SGESTADO"
         " AND MU.CDMUNICIPIO = F.CDMUNICIPIO"
