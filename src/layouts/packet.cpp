@@ -65,7 +65,9 @@ namespace {
 
 PacketField field(data::FieldDef def)
 {
-    return PacketField{.def = std::move(def)};
+    PacketField made;
+    made.def = std::move(def);
+    return made;
 }
 
 }  // namespace

@@ -172,14 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HandEditCase{"Alone", [](ClerkDay&) {}},
                     HandEditCase{"WithTheDeliveryHour",
                                  [](ClerkDay& day) {
-                                     auto& t = static_cast<TypedAddress&>(day);
-                                     t.typeInto(t.form().medHrEntrega, QStringLiteral("1900"));
-                                     t.leave(t.form().dbeReferencia);
+                                     auto& typed = static_cast<TypedAddress&>(day);
+                                     typed.typeInto(typed.form().medHrEntrega, QStringLiteral("1900"));
+                                     typed.leave(typed.form().dbeReferencia);
                                  }},
                     HandEditCase{"WithTheDeliveryDate",
                                  [](ClerkDay& day) {
-                                     auto& t = static_cast<TypedAddress&>(day);
-                                     t.form().depEntrega->setDate(QDate::currentDate().addDays(6));
+                                     auto& typed = static_cast<TypedAddress&>(day);
+                                     typed.form().depEntrega->setDate(QDate::currentDate().addDays(6));
                                  }}),
     [](const testing::TestParamInfo<HandEditCase>& p) { return std::string(p.param.name); });
 
