@@ -27,9 +27,9 @@
 #include "order_window/order_export.h"
 #include "order_window/payment/payment_checks.h"
 #include "order_window/payment/payment_page.h"
-#include "order_window/shell/branch_panel.h"
+#include "order_window/header/branch_panel.h"
 #include "order_window/shell/form_bindings.h"
-#include "order_window/shell/order_loading.h"
+#include "order_window/operations/order_loading.h"
 #include "order_window/shell/screen_state.h"
 #include "order_window/shell/window_frame.h"
 

@@ -7,7 +7,7 @@
 #include "order_window/header/new_client.h"
 #include "order_window/items/item_entry.h"
 #include "order_window/items/item_totals.h"
-#include "order_window/shell/order_loading.h"
+#include "order_window/operations/order_loading.h"
 #include "order_window/shell/screen_state.h"
 
 #include "ui_cli_ore00200.h"

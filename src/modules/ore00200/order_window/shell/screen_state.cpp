@@ -6,7 +6,7 @@
 #include "order_window/header/client_mode.h"
 #include "order_window/payment/payment_display.h"
 #include "order_window/shell/form_bindings.h"
-#include "order_window/shell/order_loading.h"
+#include "order_window/operations/order_loading.h"
 #include "order_window/shell/window_frame.h"
 
 #include "ui_cli_ore00200.h"
