@@ -54,13 +54,6 @@ Packet Packet::answer(std::initializer_list<PacketField> fields)
     return Packet({}, fields);
 }
 
-const PacketField* Packet::find(std::string_view name) const
-{
-    for (const PacketField& field : fields_)
-        if (field.def.name == name) return &field;
-    return nullptr;
-}
-
 namespace {
 
 PacketField field(data::FieldDef def)

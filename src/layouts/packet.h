@@ -25,7 +25,6 @@ namespace layouts {
 struct Reference {
     std::string_view table;
     std::string_view key;
-    bool operator==(const Reference&) const = default;
 };
 
 struct PacketField {
@@ -51,8 +50,6 @@ public:
     const data::FieldDefs& defs() const { return defs_; }
     /// The same, as the row layout answers are built on.
     const data::LayoutPtr& layout() const { return layout_; }
-    /// The field of that name, or null.
-    const PacketField* find(std::string_view name) const;
 
 private:
     Packet(std::string_view table, std::vector<PacketField> fields);
